@@ -1,0 +1,29 @@
+// The desktop image and the frame counter: shared by GDI drawing, Direct3D presentation
+// and the backends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "video/backend.h"
+
+// What a grab of the whole screen would show (XRGB8888, desktop size). Window-mode
+// presents and GDI drawing write into it at the window's screen position; the rest is
+// a fixed colour.
+struct DesktopImage {
+    std::vector<uint32_t> pixels;   // width * height, rows top to bottom
+    int width = 0;                  // pixels
+    int height = 0;                 // pixels
+};
+
+// Sized from machine().desktop on first use and whenever the desktop size changed.
+DesktopImage& desktop_image();
+
+// Shows the rectangle of the desktop image that holds the window's client area as the
+// window's content (window mode).
+void desktop_show_rect(int screenX, int screenY, int width, int height);
+
+// Called by every Present: counts the frame, advances the virtual clock (--frame-time)
+// and releases the scripted input (--input) due after this frame.
+void platform_frame_presented();
+uint32_t platform_frames_presented();   // presents since start-up
