@@ -1,0 +1,169 @@
+// The CPU rasterizer: pre-transformed triangles into colour and depth surfaces.
+//
+// This header is independent of the Direct3D declarations. Every numeric state below
+// (formats, render states, stage states, primitive types, clear flags) takes the
+// Direct3D 8 value, so the device layer copies its state across without translation.
+//
+// Precision policy. A `RasterTarget` with a scene buffer is a tile renderer: between
+// raster_scene_begin and raster_scene_flush every draw and clear is blended at 8 bits per
+// channel into the buffer (each tile is loaded from the colour surface on first use, by
+// bit replication), and the flush writes the loaded tiles back once, with truncation or
+// the ordered 4x4 dither. Without a scene buffer (or outside a scene) it is an immediate
+// renderer: every pixel is read from the colour surface, blended and written back at the
+// surface's format at once. Both are the same engine; only the pixel store differs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Pixel formats, numbered as D3DFORMAT.
+enum RasterFormat : uint32_t {
+    RASTER_FMT_UNKNOWN = 0,
+    RASTER_FMT_A8R8G8B8 = 21,
+    RASTER_FMT_X8R8G8B8 = 22,
+    RASTER_FMT_R5G6B5 = 23,
+    RASTER_FMT_X1R5G5B5 = 24,
+    RASTER_FMT_A4R4G4B4 = 26,
+    RASTER_FMT_D16_LOCKABLE = 70,
+    RASTER_FMT_D32 = 71,
+    RASTER_FMT_D24S8 = 75,
+    RASTER_FMT_D24X8 = 77,
+    RASTER_FMT_D16 = 80,
+};
+
+// Bytes per pixel of a format this rasterizer knows, 0 for any other value.
+int raster_bytes_per_pixel(uint32_t format);
+bool raster_format_is_color_target(uint32_t format);  // R5G6B5, X1R5G5B5, X8R8G8B8, A8R8G8B8
+bool raster_format_is_texture(uint32_t format);       // A4R4G4B4, R5G6B5, X8R8G8B8, A8R8G8B8
+bool raster_format_is_depth(uint32_t format);         // D16, D16_LOCKABLE, D24X8, D24S8, D32
+
+// A view of pixel memory owned by the caller.
+struct RasterSurface {
+    void* pixels;             // first byte of row 0
+    int width;                // pixels
+    int height;               // pixels
+    int pitch;                // bytes from one row to the next
+    uint32_t format;          // RasterFormat value
+};
+
+struct RasterRect {
+    int x, y;                 // top-left pixel
+    int width, height;        // pixels
+};
+
+// One vertex as the device fetched it from its stream (FVF already decoded).
+struct RasterVertex {
+    float x, y;               // screen pixels; pixel centres at integers
+    float z;                  // depth, 0..1
+    float rhw;                // 1/w
+    uint32_t diffuse;         // 0xAARRGGBB; 0xFFFFFFFF when the format has none
+    uint32_t specular;        // 0xAARRGGBB; 0 when the format has none
+    float u, v;               // texture coordinate set 0; ignored without hasTexCoords
+};
+
+// Texture stage state, Direct3D values (D3DTOP_*, D3DTA_*, D3DTADDRESS_*, D3DTEXF_*).
+struct RasterStage {
+    uint32_t colorOp;
+    uint32_t colorArg1;
+    uint32_t colorArg2;
+    uint32_t alphaOp;
+    uint32_t alphaArg1;
+    uint32_t alphaArg2;
+    uint32_t addressU;
+    uint32_t addressV;
+    uint32_t magFilter;
+    uint32_t minFilter;
+};
+
+// Everything a draw depends on, captured by value at draw time. Render states keep their
+// Direct3D values (D3DZB_*, D3DCMP_*, D3DBLEND_*, D3DBLENDOP_*, D3DCULL_*, D3DFILL_*,
+// D3DSHADE_*; booleans 0 or 1).
+struct RasterState {
+    uint32_t zEnable;            // D3DRS_ZENABLE (USEW acts as TRUE)
+    uint32_t zWriteEnable;       // D3DRS_ZWRITEENABLE
+    uint32_t zFunc;              // D3DRS_ZFUNC
+    uint32_t alphaBlendEnable;   // D3DRS_ALPHABLENDENABLE
+    uint32_t srcBlend;           // D3DRS_SRCBLEND
+    uint32_t destBlend;          // D3DRS_DESTBLEND
+    uint32_t blendOp;            // D3DRS_BLENDOP
+    uint32_t cullMode;           // D3DRS_CULLMODE
+    uint32_t fillMode;           // D3DRS_FILLMODE (only SOLID draws)
+    uint32_t shadeMode;          // D3DRS_SHADEMODE
+    uint32_t ditherEnable;       // D3DRS_DITHERENABLE: immediate writes to 16-bit targets
+    uint32_t clipping;           // D3DRS_CLIPPING: TRUE drops pixels with depth outside 0..1
+    uint32_t lighting;           // D3DRS_LIGHTING: no effect on pre-transformed vertices
+    uint32_t fogEnable;          // D3DRS_FOGENABLE: vertex fog, factor = specular alpha
+    uint32_t fogColor;           // D3DRS_FOGCOLOR
+    uint32_t specularEnable;     // D3DRS_SPECULARENABLE: adds the specular colour
+    uint32_t textureFactor;      // D3DRS_TEXTUREFACTOR, for D3DTA_TFACTOR
+    RasterStage stage[2];        // stages 0 and 1 (stage 1 must be disabled)
+    const RasterSurface* texture;  // stage-0 texture, NULL when none is bound
+    RasterRect viewport;         // always scissors; clipped to the target as well
+    bool hasTexCoords;           // vertices carry (u, v); otherwise (0, 0) is used
+};
+
+// Fills `state` with the Direct3D defaults (ZENABLE FALSE, viewport 0,0,0,0: set it).
+void raster_state_defaults(RasterState* state);
+
+// True when every state the draw would read is one this rasterizer implements.
+bool raster_state_supported(const RasterState* state);
+
+// The tile renderer's 8-bit-per-channel copy of the colour target.
+struct RasterSceneBuffer {
+    std::vector<uint32_t> pixels;       // A8R8G8B8, width x height
+    std::vector<uint8_t> tileLoaded;    // per tile: 1 once loaded from the target this scene
+    int width = 0;                      // pixels
+    int height = 0;                     // pixels
+    int tilesX = 0;                     // tiles across
+    int tilesY = 0;                     // tiles down
+    bool active = false;                // a scene is open: draws and clears go here
+};
+
+struct RasterTarget {
+    RasterSurface* color;         // R5G6B5, X1R5G5B5, X8R8G8B8 or A8R8G8B8
+    RasterSurface* depth;         // depth/stencil surface or NULL
+    RasterSceneBuffer* scene;     // NULL: immediate renderer; else the tile renderer's buffer
+};
+
+// Primitive types, numbered as D3DPRIMITIVETYPE.
+enum : uint32_t {
+    RASTER_PT_TRIANGLELIST = 4,
+    RASTER_PT_TRIANGLESTRIP = 5,
+    RASTER_PT_TRIANGLEFAN = 6,
+};
+
+// Clear flags, numbered as D3DCLEAR_*.
+enum : uint32_t {
+    RASTER_CLEAR_TARGET = 0x1,
+    RASTER_CLEAR_ZBUFFER = 0x2,
+    RASTER_CLEAR_STENCIL = 0x4,
+};
+
+// Draws `vertexCount` vertices as the given primitive type (list, strip or fan; a partial
+// last triangle is ignored). Returns false, drawing nothing, when the state, the target or
+// the texture uses something this rasterizer does not implement.
+bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primitiveType,
+                 const RasterVertex* vertices, int vertexCount);
+
+// Clears `rect` (NULL: the whole surface; always clipped to the surfaces) of the buffers
+// named by `flags`: colour to `color` (0xAARRGGBB, converted by truncation), depth to `z`
+// (0..1), stencil to `stencil`. The caller intersects rectangles with the viewport.
+void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags,
+                  uint32_t color, float z, uint32_t stencil);
+
+// Opens a scene on a tile renderer (no effect without a scene buffer, or on 32-bit colour
+// targets, whose precision the buffer would not change).
+void raster_scene_begin(RasterTarget* target);
+
+// Writes the scene back to the colour surface and closes it; `dither` applies the ordered
+// 4x4 dither to 16-bit targets. Call it at EndScene, and before the colour surface is
+// read, locked, presented or replaced. No effect when no scene is open.
+void raster_scene_flush(RasterTarget* target, bool dither);
+
+// One pixel of any colour or texture format as 0xAARRGGBB (5- and 6-bit channels widened
+// by bit replication, 4-bit ones by repetition; alpha 0xFF for formats without alpha).
+uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y);
+
+// Writes 0xAARRGGBB at the surface's format: 16-bit formats by truncation, or with the
+// ordered 4x4 dither keyed to (x, y). Unused bits (X) are written as ones.
+void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither);
