@@ -1,0 +1,41 @@
+// The headless backend: no screen, pixels in memory. Its window state and the last
+// frame it was given stay readable for the test kit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "video/backend.h"
+
+struct HeadlessState {
+    bool hasWindow = false;
+    std::string caption;
+    int clientWidth = 0;            // pixels
+    int clientHeight = 0;           // pixels
+    bool visible = false;
+    bool minimized = false;
+    bool fullscreen = false;
+    int modeWidth = 0;              // full-screen mode size, pixels
+    int modeHeight = 0;
+    bool cursorVisible = true;
+    int iconWidth = 0;              // 0: no icon set
+    int iconHeight = 0;
+    int answer = 1;                 // IDOK or IDCANCEL for boxes with a Cancel button
+
+    // The last frame shown, copied row by row without padding.
+    std::vector<uint8_t> framePixels;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    VideoPixelFormat frameFormat = VIDEO_PIXELS_XRGB8888;
+    uint32_t framesShown = 0;
+};
+
+HeadlessState& headless_state();
+
+// The answer to boxes that offer Cancel (IDOK or IDCANCEL); boxes with OK only get IDOK.
+void headless_set_answer(int answer);
+
+// Writes the box's line to stderr and returns the answer, as the headless backend
+// does; the sdl backend falls back to it when it cannot show a box.
+int headless_message_box(const char* caption, const char* text, uint32_t style);

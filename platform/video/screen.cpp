@@ -1,0 +1,58 @@
+// The desktop image and the frame counter.
+#include "video/screen.h"
+
+#include <algorithm>
+
+#include "machine.h"
+#include "video/script.h"
+#include "win32/internal.h"
+
+namespace {
+
+// What the desktop shows where no window has drawn.
+constexpr uint32_t kDesktopColour = 0x00204060;
+
+DesktopImage g_desktop;
+std::vector<uint32_t> g_desktopScratch;   // one client rectangle, handed to the backend
+uint32_t g_framesPresented = 0;
+
+} // namespace
+
+DesktopImage& desktop_image()
+{
+    const MachineDesktop& d = machine().desktop;
+    if (g_desktop.width != int(d.width) || g_desktop.height != int(d.height)) {
+        g_desktop.width = int(d.width);
+        g_desktop.height = int(d.height);
+        g_desktop.pixels.assign(size_t(d.width) * d.height, kDesktopColour);
+    }
+    return g_desktop;
+}
+
+void desktop_show_rect(int screenX, int screenY, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const DesktopImage& desk = desktop_image();
+
+    // The window may hang over the desktop's edges: those parts show the desktop colour.
+    g_desktopScratch.assign(size_t(width) * height, kDesktopColour);
+    const int x0 = std::max(screenX, 0), x1 = std::min(screenX + width, desk.width);
+    const int y0 = std::max(screenY, 0), y1 = std::min(screenY + height, desk.height);
+    for (int y = y0; y < y1 && x0 < x1; ++y)
+        std::copy_n(&desk.pixels[size_t(y) * desk.width + x0], x1 - x0,
+                    &g_desktopScratch[size_t(y - screenY) * width + (x0 - screenX)]);
+
+    const VideoFrame frame = {g_desktopScratch.data(), width, height, width * 4,
+                              VIDEO_PIXELS_XRGB8888};
+    video().show_frame(&frame, false);
+}
+
+void platform_frame_presented()
+{
+    ++g_framesPresented;
+    win32_clock_on_present();
+    video_script_release(g_framesPresented);
+}
+
+uint32_t platform_frames_presented() { return g_framesPresented; }

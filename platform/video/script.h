@@ -1,0 +1,29 @@
+// Scripted input for unattended runs: events tied to frame numbers, released into the
+// Win32 input queue when that many frames have been presented.
+//
+// Script: items separated by commas, each `FRAME:KEY`, `FRAME:move:X:Y`,
+// `FRAME:down:X:Y` or `FRAME:up:X:Y`. KEY is F1..F12, SPACE, RETURN, ESCAPE, TAB,
+// LEFT, UP, RIGHT, DOWN, ALT, ALT+RETURN, ALT+F4, or a letter or digit; a key item is
+// a press (down, then up). X and Y are client pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "video/backend.h"
+
+struct VideoScriptEvent {
+    uint32_t frame;             // released once this many frames were presented
+    VideoEvent event;
+};
+
+// Parses a script into events in script order; false with a message naming the bad item.
+bool video_script_parse(const std::string& script, std::vector<VideoScriptEvent>& events,
+                        std::string& error);
+
+// Replaces the pending script.
+void video_script_set(const std::vector<VideoScriptEvent>& events);
+
+// Queues every pending event whose frame is at most `framesPresented`, in script order.
+void video_script_release(uint32_t framesPresented);
