@@ -153,7 +153,7 @@ struct D3DFEState {
     char                szPausedMessage[D3DFE_PAUSED_MESSAGE_SIZE];
     int                 nTotalFrames;       // frames presented since process start
     BOOL                bInMenuLoop;        // a window menu is open in full-screen mode
-    BOOL                bCursorVisible;     // the shell's view of the cursor's visibility
+    BOOL                bCursorVisible = 1; // the shell's view of the cursor; shown at process start
 };
 
 extern D3DFEState D3DFE;
@@ -164,6 +164,9 @@ extern D3DFEState D3DFE;
 
 // State
 void D3DFESetDefaults(void);
+
+// Formats a line and writes it to the debugger output (lines longer than 1 KB are cut).
+void D3DFEDebugPrintf(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
 
 // Start-up, main loop and shutdown
 BOOL D3DFECheckWindowsVersion(DWORD dwMajor, DWORD dwMinor, DWORD dwServicePack);
