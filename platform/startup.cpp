@@ -18,7 +18,6 @@ constexpr uint32_t kStartupMaxFrameTimeMs = 60000;
 
 FILE* g_startupLog = nullptr;                // --log file, owned here
 bool g_startupBackendStarted = false;
-char g_startupInstance;                      // its address is the program's instance handle
 
 // A whole decimal number in [min, max]; no sign, no blanks, nothing after it.
 bool startup_number(const char* text, uint32_t min, uint32_t max, uint32_t* value,
@@ -218,35 +217,4 @@ void platform_stop(void)
         std::fclose(g_startupLog);
         g_startupLog = nullptr;
     }
-}
-
-int platform_main(int argc, const char* const* argv)
-{
-    const char* program = argc > 0 ? argv[0] : "program";
-    if (const char* slash = std::strrchr(program, '/'))
-        program = slash + 1;
-
-    PlatformOptions options;
-    std::string commandLine, error;
-    if (!platform_parse_args(argc - 1, argv + 1, options, commandLine, error)) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, error.c_str(), program);
-        return 2;
-    }
-    if (options.help) {
-        std::printf("Usage: %s [platform options] [program options]\n\n%s", program,
-                    platform_usage());
-        return 0;
-    }
-    if (!platform_start(options, nullptr, error)) {
-        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-        return 2;
-    }
-
-    // WinMain may cut its command line in place, so it gets a writable copy.
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    const int exitCode = WinMain(reinterpret_cast<HINSTANCE>(&g_startupInstance), nullptr, line.data(), SW_SHOW);
-
-    platform_stop();
-    return exitCode;
 }

@@ -51,7 +51,3 @@ bool platform_start(const PlatformOptions& options, const Machine* model, std::s
 
 // Closes what platform_start opened.
 void platform_stop(void);
-
-// The whole process (argv[0] is the program): options, start-up, WinMain, shut-down.
-// Returns WinMain's result, 0 after --help, or 2 after a bad option.
-int platform_main(int argc, const char* const* argv);
