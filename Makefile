@@ -4,20 +4,32 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 
-.PHONY: deps build run test test-sanitize test-e2e bench generate clean
+.PHONY: deps configure build run test test-sanitize test-e2e bench generate clean
 
 deps:
 	@bash scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Runs the demonstration, or, while it is not built yet, the first sample that is.
 run: build
-	./$(BUILD_DIR)/tervane-sample $(RUN_ARGS)
+	@for exe in lumavane tervane-sample win32-window-sample; do \
+		if [ -x "$(BUILD_DIR)/$$exe" ]; then \
+			echo "./$(BUILD_DIR)/$$exe $(RUN_ARGS)"; \
+			exec "./$(BUILD_DIR)/$$exe" $(RUN_ARGS); \
+		fi; \
+	done; \
+	echo "make run: no program was built" >&2; exit 1
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-e2e: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L e2e
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMAVANE_SANITIZE=ON
