@@ -160,6 +160,13 @@ void raster_scene_begin(RasterTarget* target);
 // read, locked, presented or replaced. No effect when no scene is open.
 void raster_scene_flush(RasterTarget* target, bool dither);
 
+// Work done since the process started (or since the caller last reset it), for benchmarks.
+struct RasterStats {
+    uint64_t triangles;           // triangles that reached rasterization
+    uint64_t fragments;           // pixel centres covered, before the depth test
+};
+RasterStats& raster_stats();
+
 // One pixel of any colour or texture format as 0xAARRGGBB (5- and 6-bit channels widened
 // by bit replication, 4-bit ones by repetition; alpha 0xFF for formats without alpha).
 uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y);

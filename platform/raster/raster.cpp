@@ -1,0 +1,618 @@
+// The rasterizer's front end: pixel formats, state, primitive assembly, guard-band
+// clipping and triangle setup, clears and the tile renderer's scene buffer.
+//
+// Index
+// [SECTION] Pixel formats
+// [SECTION] State
+// [SECTION] Triangle setup
+// [SECTION] Drawing
+// [SECTION] Clearing
+// [SECTION] Scene buffer
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "raster/raster_internal.h"
+
+// [SECTION] Pixel formats
+
+static RasterStats rasterStats;
+
+RasterStats& raster_stats() {
+    return rasterStats;
+}
+
+int raster_bytes_per_pixel(uint32_t format) {
+    switch (format) {
+    case RASTER_FMT_A8R8G8B8:
+    case RASTER_FMT_X8R8G8B8:
+    case RASTER_FMT_D32:
+    case RASTER_FMT_D24S8:
+    case RASTER_FMT_D24X8:
+        return 4;
+    case RASTER_FMT_R5G6B5:
+    case RASTER_FMT_X1R5G5B5:
+    case RASTER_FMT_A4R4G4B4:
+    case RASTER_FMT_D16_LOCKABLE:
+    case RASTER_FMT_D16:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool raster_format_is_color_target(uint32_t format) {
+    return format == RASTER_FMT_R5G6B5 || format == RASTER_FMT_X1R5G5B5 ||
+           format == RASTER_FMT_X8R8G8B8 || format == RASTER_FMT_A8R8G8B8;
+}
+
+bool raster_format_is_texture(uint32_t format) {
+    return format == RASTER_FMT_A4R4G4B4 || format == RASTER_FMT_R5G6B5 ||
+           format == RASTER_FMT_X8R8G8B8 || format == RASTER_FMT_A8R8G8B8;
+}
+
+bool raster_format_is_depth(uint32_t format) {
+    return format == RASTER_FMT_D16 || format == RASTER_FMT_D16_LOCKABLE ||
+           format == RASTER_FMT_D24X8 || format == RASTER_FMT_D24S8 || format == RASTER_FMT_D32;
+}
+
+static uint8_t* raster_pixel_address(const RasterSurface* surface, int x, int y) {
+    return (uint8_t*)surface->pixels + (std::ptrdiff_t)y * surface->pitch +
+           (std::ptrdiff_t)x * raster_bytes_per_pixel(surface->format);
+}
+
+static uint16_t raster_load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+static uint32_t raster_load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
+    const uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (surface->format) {
+    case RASTER_FMT_A8R8G8B8:
+        return raster_load32(p);
+    case RASTER_FMT_X8R8G8B8:
+        return raster_load32(p) | 0xFF000000u;
+    case RASTER_FMT_R5G6B5: {
+        int c = raster_load16(p);
+        return raster_pack(255, raster_widen(c >> 11, 5), raster_widen((c >> 5) & 63, 6),
+                           raster_widen(c & 31, 5));
+    }
+    case RASTER_FMT_X1R5G5B5: {
+        int c = raster_load16(p);
+        return raster_pack(255, raster_widen((c >> 10) & 31, 5), raster_widen((c >> 5) & 31, 5),
+                           raster_widen(c & 31, 5));
+    }
+    case RASTER_FMT_A4R4G4B4: {
+        int c = raster_load16(p);
+        return raster_pack(raster_widen(c >> 12, 4), raster_widen((c >> 8) & 15, 4),
+                           raster_widen((c >> 4) & 15, 4), raster_widen(c & 15, 4));
+    }
+    default:
+        return 0;
+    }
+}
+
+void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither) {
+    uint8_t* p = raster_pixel_address(surface, x, y);
+    int a = raster_channel(argb, 24);
+    int r = raster_channel(argb, 16);
+    int g = raster_channel(argb, 8);
+    int b = raster_channel(argb, 0);
+    uint32_t v32;
+    uint16_t v16;
+    switch (surface->format) {
+    case RASTER_FMT_A8R8G8B8:
+        std::memcpy(p, &argb, 4);
+        return;
+    case RASTER_FMT_X8R8G8B8:
+        v32 = argb | 0xFF000000u;
+        std::memcpy(p, &v32, 4);
+        return;
+    case RASTER_FMT_R5G6B5:
+        v16 = (uint16_t)((raster_narrow(r, 5, dither, x, y) << 11) |
+                         (raster_narrow(g, 6, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
+        break;
+    case RASTER_FMT_X1R5G5B5:
+        v16 = (uint16_t)(0x8000 | (raster_narrow(r, 5, dither, x, y) << 10) |
+                         (raster_narrow(g, 5, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
+        break;
+    case RASTER_FMT_A4R4G4B4:
+        v16 = (uint16_t)((raster_narrow(a, 4, dither, x, y) << 12) |
+                         (raster_narrow(r, 4, dither, x, y) << 8) |
+                         (raster_narrow(g, 4, dither, x, y) << 4) | raster_narrow(b, 4, dither, x, y));
+        break;
+    default:
+        return;
+    }
+    std::memcpy(p, &v16, 2);
+}
+
+// What a surface of `format` gives back after storing `argb` without dither.
+static uint32_t raster_stored_color(uint32_t format, uint32_t argb) {
+    uint32_t cell = 0;
+    RasterSurface one = {&cell, 1, 1, 4, format};
+    raster_write_pixel(&one, 0, 0, argb, false);
+    return raster_read_pixel(&one, 0, 0);
+}
+
+int raster_depth_bits(uint32_t format) {
+    switch (format) {
+    case RASTER_FMT_D16:
+    case RASTER_FMT_D16_LOCKABLE:
+        return 16;
+    case RASTER_FMT_D24X8:
+    case RASTER_FMT_D24S8:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
+// Depth in the low `bits` of the result, whatever the layout in memory.
+uint32_t raster_read_depth(const RasterSurface* surface, int x, int y) {
+    const uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (raster_depth_bits(surface->format)) {
+    case 16: return raster_load16(p);
+    case 24: return raster_load32(p) >> 8;
+    default: return raster_load32(p);
+    }
+}
+
+// Writes depth and, where the format has one, keeps the stencil byte.
+void raster_write_depth(RasterSurface* surface, int x, int y, uint32_t depth) {
+    uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (raster_depth_bits(surface->format)) {
+    case 16: {
+        uint16_t v = (uint16_t)depth;
+        std::memcpy(p, &v, 2);
+        return;
+    }
+    case 24: {
+        uint32_t v = (depth << 8) | (raster_load32(p) & 0xFF);
+        std::memcpy(p, &v, 4);
+        return;
+    }
+    default:
+        std::memcpy(p, &depth, 4);
+        return;
+    }
+}
+
+// [SECTION] State
+
+void raster_state_defaults(RasterState* state) {
+    *state = RasterState{};
+    state->zEnable = 0;
+    state->zWriteEnable = 1;
+    state->zFunc = 4;                              // LESSEQUAL
+    state->srcBlend = RASTER_BLEND_ONE;
+    state->destBlend = RASTER_BLEND_ZERO;
+    state->blendOp = RASTER_BLENDOP_ADD;
+    state->cullMode = 3;                           // CCW
+    state->fillMode = 3;                           // SOLID
+    state->shadeMode = 2;                          // GOURAUD
+    state->clipping = 1;
+    state->lighting = 1;
+    state->textureFactor = 0xFFFFFFFFu;
+    for (int i = 0; i < 2; ++i) {
+        RasterStage& s = state->stage[i];
+        s.colorOp = i == 0 ? RASTER_TOP_MODULATE : RASTER_TOP_DISABLE;
+        s.colorArg1 = RASTER_TA_TEXTURE;
+        s.colorArg2 = RASTER_TA_CURRENT;
+        s.alphaOp = i == 0 ? RASTER_TOP_SELECTARG1 : RASTER_TOP_DISABLE;
+        s.alphaArg1 = RASTER_TA_TEXTURE;
+        s.alphaArg2 = RASTER_TA_CURRENT;
+        s.addressU = RASTER_TADDRESS_WRAP;
+        s.addressV = RASTER_TADDRESS_WRAP;
+        s.magFilter = RASTER_TEXF_POINT;
+        s.minFilter = RASTER_TEXF_POINT;
+    }
+}
+
+static bool raster_op_supported(uint32_t op, uint32_t arg1, uint32_t arg2) {
+    auto argOk = [](uint32_t arg) { return arg <= RASTER_TA_SPECULAR; };
+    switch (op) {
+    case RASTER_TOP_DISABLE:    return true;
+    case RASTER_TOP_SELECTARG1: return argOk(arg1);
+    case RASTER_TOP_SELECTARG2: return argOk(arg2);
+    case RASTER_TOP_MODULATE:   return argOk(arg1) && argOk(arg2);
+    default:                    return false;
+    }
+}
+
+static bool raster_op_reads(uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t arg) {
+    switch (op) {
+    case RASTER_TOP_SELECTARG1: return arg1 == arg;
+    case RASTER_TOP_SELECTARG2: return arg2 == arg;
+    case RASTER_TOP_MODULATE:   return arg1 == arg || arg2 == arg;
+    default:                    return false;
+    }
+}
+
+static bool raster_stage0_reads_texture(const RasterState* state) {
+    const RasterStage& s = state->stage[0];
+    if (s.colorOp == RASTER_TOP_DISABLE) return false;
+    return raster_op_reads(s.colorOp, s.colorArg1, s.colorArg2, RASTER_TA_TEXTURE) ||
+           raster_op_reads(s.alphaOp, s.alphaArg1, s.alphaArg2, RASTER_TA_TEXTURE);
+}
+
+bool raster_state_supported(const RasterState* state) {
+    if (state->fillMode != 3) return false;
+    if (state->shadeMode != 1 && state->shadeMode != 2) return false;
+    if (state->cullMode < 1 || state->cullMode > 3) return false;
+    if (state->zFunc < 1 || state->zFunc > 8) return false;
+    if (state->alphaBlendEnable) {
+        if (state->srcBlend < RASTER_BLEND_ZERO || state->srcBlend > RASTER_BLEND_BOTHINVSRCALPHA)
+            return false;
+        if (state->destBlend < RASTER_BLEND_ZERO || state->destBlend > RASTER_BLEND_BOTHINVSRCALPHA)
+            return false;
+        if (state->blendOp < RASTER_BLENDOP_ADD || state->blendOp > RASTER_BLENDOP_MAX) return false;
+    }
+    const RasterStage& s0 = state->stage[0];
+    if (!raster_op_supported(s0.colorOp, s0.colorArg1, s0.colorArg2)) return false;
+    if (s0.colorOp != RASTER_TOP_DISABLE &&
+        !raster_op_supported(s0.alphaOp, s0.alphaArg1, s0.alphaArg2))
+        return false;
+    if (s0.colorOp != RASTER_TOP_DISABLE && state->stage[1].colorOp != RASTER_TOP_DISABLE)
+        return false;
+    if (raster_stage0_reads_texture(state) && state->texture) {
+        if (!raster_format_is_texture(state->texture->format)) return false;
+        if (state->texture->width <= 0 || state->texture->height <= 0) return false;
+        for (uint32_t mode : {s0.addressU, s0.addressV})
+            if (mode != RASTER_TADDRESS_WRAP && mode != RASTER_TADDRESS_CLAMP) return false;
+        for (uint32_t filter : {s0.magFilter, s0.minFilter})
+            if (filter != RASTER_TEXF_POINT && filter != RASTER_TEXF_LINEAR) return false;
+    }
+    return true;
+}
+
+// [SECTION] Triangle setup
+
+// A vertex on its way through guard-band clipping; colours as doubles so that clipped
+// vertices interpolate them, and whole numbers when nothing was clipped.
+struct RasterClipVertex {
+    double x, y, z, u, v;
+    double color[8];              // diffuse a, r, g, b, then specular a, r, g, b
+};
+
+static RasterClipVertex raster_clip_vertex(const RasterVertex* v, const RasterVertex* flat,
+                                           bool hasTexCoords) {
+    RasterClipVertex c;
+    c.x = v->x;
+    c.y = v->y;
+    c.z = v->z;
+    c.u = hasTexCoords ? v->u : 0.0;
+    c.v = hasTexCoords ? v->v : 0.0;
+    for (int i = 0; i < 4; ++i) {
+        c.color[i] = raster_channel(flat->diffuse, 24 - 8 * i);
+        c.color[4 + i] = raster_channel(flat->specular, 24 - 8 * i);
+    }
+    return c;
+}
+
+static RasterClipVertex raster_clip_lerp(const RasterClipVertex& a, const RasterClipVertex& b,
+                                         double t) {
+    RasterClipVertex c;
+    c.x = a.x + (b.x - a.x) * t;
+    c.y = a.y + (b.y - a.y) * t;
+    c.z = a.z + (b.z - a.z) * t;
+    c.u = a.u + (b.u - a.u) * t;
+    c.v = a.v + (b.v - a.v) * t;
+    for (int i = 0; i < 8; ++i) c.color[i] = a.color[i] + (b.color[i] - a.color[i]) * t;
+    return c;
+}
+
+static uint32_t raster_clip_color(const RasterClipVertex& c, int first) {
+    int ch[4];
+    for (int i = 0; i < 4; ++i) ch[i] = raster_saturate((int)std::floor(c.color[first + i] + 0.5));
+    return raster_pack(ch[0], ch[1], ch[2], ch[3]);
+}
+
+static int raster_pixel_ceil(int64_t snapped) {
+    return (int)-((-snapped) >> RASTER_SUBPIXEL_BITS);
+}
+
+static int raster_pixel_floor(int64_t snapped) {
+    return (int)(snapped >> RASTER_SUBPIXEL_BITS);
+}
+
+// Snaps, culls and sets up one triangle inside the guard band, then rasterizes it.
+static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex* v0,
+                                  const RasterClipVertex* v1, const RasterClipVertex* v2) {
+    const RasterState* state = draw->state;
+    const RasterClipVertex* v[3] = {v0, v1, v2};
+    RasterTriangle tri;
+    for (int i = 0; i < 3; ++i) {
+        tri.x[i] = raster_snap(v[i]->x);
+        tri.y[i] = raster_snap(v[i]->y);
+    }
+    int64_t area = raster_triangle_area(tri.x[0], tri.y[0], tri.x[1], tri.y[1], tri.x[2], tri.y[2]);
+    if (area == 0) return;
+    if (state->cullMode == 3 && area < 0) return;   // counter-clockwise on screen
+    if (state->cullMode == 2 && area > 0) return;   // clockwise on screen
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(tri.x[1], tri.x[2]);
+        std::swap(tri.y[1], tri.y[2]);
+        area = -area;
+    }
+    tri.area = area;
+    tri.edge[0] = raster_edge(tri.x[1], tri.y[1], tri.x[2], tri.y[2]);
+    tri.edge[1] = raster_edge(tri.x[2], tri.y[2], tri.x[0], tri.y[0]);
+    tri.edge[2] = raster_edge(tri.x[0], tri.y[0], tri.x[1], tri.y[1]);
+
+    tri.minX = std::max(draw->clipX0, raster_pixel_ceil(std::min({tri.x[0], tri.x[1], tri.x[2]})));
+    tri.minY = std::max(draw->clipY0, raster_pixel_ceil(std::min({tri.y[0], tri.y[1], tri.y[2]})));
+    tri.maxX = std::min(draw->clipX1 - 1, raster_pixel_floor(std::max({tri.x[0], tri.x[1], tri.x[2]})));
+    tri.maxY = std::min(draw->clipY1 - 1, raster_pixel_floor(std::max({tri.y[0], tri.y[1], tri.y[2]})));
+    if (tri.minX > tri.maxX || tri.minY > tri.maxY) return;
+
+    for (int i = 0; i < 3; ++i) {
+        tri.diffuse[i] = raster_clip_color(*v[i], 0);
+        tri.specular[i] = raster_clip_color(*v[i], 4);
+        tri.z[i] = v[i]->z;
+        tri.u[i] = v[i]->u;
+        tri.v[i] = v[i]->v;
+    }
+    tri.constantDiffuse = tri.diffuse[0] == tri.diffuse[1] && tri.diffuse[0] == tri.diffuse[2];
+    tri.constantSpecular = tri.specular[0] == tri.specular[1] && tri.specular[0] == tri.specular[2];
+
+    tri.minify = false;
+    if (draw->usesTexture && state->texture) {
+        // Texels per pixel along x and y, from the gradients of the weights.
+        double w = state->texture->width, h = state->texture->height;
+        double dudx = 0, dvdx = 0, dudy = 0, dvdy = 0;
+        for (int i = 0; i < 3; ++i) {
+            dudx += (double)tri.edge[i].a * tri.u[i];
+            dvdx += (double)tri.edge[i].a * tri.v[i];
+            dudy += (double)tri.edge[i].b * tri.u[i];
+            dvdy += (double)tri.edge[i].b * tri.v[i];
+        }
+        double a = (double)area;
+        dudx = dudx / a * w;
+        dvdx = dvdx / a * h;
+        dudy = dudy / a * w;
+        dvdy = dvdy / a * h;
+        double rx = dudx * dudx + dvdx * dvdx;
+        double ry = dudy * dudy + dvdy * dvdy;
+        tri.minify = std::max(rx, ry) > 1.0;
+    }
+
+    if (draw->sceneStore) raster_scene_load_rect(draw->target, tri.minX, tri.minY, tri.maxX + 1, tri.maxY + 1);
+    raster_stats().triangles++;
+    raster_reference_triangle(draw, &tri);
+}
+
+// Clips the polygon to one side of the guard band (keeping x * sign <= limit on `axis`).
+static int raster_clip_polygon(const RasterClipVertex* in, int count, RasterClipVertex* out,
+                               int axis, double sign) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const RasterClipVertex& a = in[i];
+        const RasterClipVertex& b = in[(i + 1) % count];
+        double da = (axis == 0 ? a.x : a.y) * sign - RASTER_GUARD_BAND;
+        double db = (axis == 0 ? b.x : b.y) * sign - RASTER_GUARD_BAND;
+        if (da <= 0) out[n++] = a;
+        if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+            // Always interpolate from the inside end, so that an edge shared by two
+            // triangles is cut at the same point whichever way it runs.
+            RasterClipVertex c = da < 0 ? raster_clip_lerp(a, b, da / (da - db))
+                                        : raster_clip_lerp(b, a, db / (db - da));
+            // Land exactly on the band so rounding never leaves the vertex outside it.
+            if (axis == 0) c.x = sign * RASTER_GUARD_BAND;
+            else c.y = sign * RASTER_GUARD_BAND;
+            out[n++] = c;
+        }
+    }
+    return n;
+}
+
+static bool raster_vertex_finite(const RasterVertex* v, bool hasTexCoords) {
+    if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->rhw))
+        return false;
+    return !hasTexCoords || (std::isfinite(v->u) && std::isfinite(v->v));
+}
+
+// Drops non-finite triangles, clips far-off ones to the guard band, sets up the rest.
+// `flat` is the vertex whose colours flat shading gives the whole triangle.
+static void raster_triangle(const RasterDraw* draw, const RasterVertex* a, const RasterVertex* b,
+                            const RasterVertex* c, const RasterVertex* flat) {
+    const RasterState* state = draw->state;
+    bool tex = state->hasTexCoords;
+    if (!raster_vertex_finite(a, tex) || !raster_vertex_finite(b, tex) || !raster_vertex_finite(c, tex))
+        return;
+    bool flatShade = state->shadeMode == 1;
+    RasterClipVertex poly[3] = {raster_clip_vertex(a, flatShade ? flat : a, tex),
+                                raster_clip_vertex(b, flatShade ? flat : b, tex),
+                                raster_clip_vertex(c, flatShade ? flat : c, tex)};
+    bool inside = true;
+    for (const RasterClipVertex& p : poly)
+        if (std::fabs(p.x) > RASTER_GUARD_BAND || std::fabs(p.y) > RASTER_GUARD_BAND) inside = false;
+    if (inside) {
+        raster_setup_triangle(draw, &poly[0], &poly[1], &poly[2]);
+        return;
+    }
+    // Each of the four sides adds at most one vertex: 3 + 4 = 7.
+    RasterClipVertex bufA[8], bufB[8];
+    std::copy(poly, poly + 3, bufA);
+    int n = 3;
+    n = raster_clip_polygon(bufA, n, bufB, 0, 1.0);
+    n = raster_clip_polygon(bufB, n, bufA, 0, -1.0);
+    n = raster_clip_polygon(bufA, n, bufB, 1, 1.0);
+    n = raster_clip_polygon(bufB, n, bufA, 1, -1.0);
+    for (int i = 1; i + 1 < n; ++i) raster_setup_triangle(draw, &bufA[0], &bufA[i], &bufA[i + 1]);
+}
+
+// [SECTION] Drawing
+
+static bool raster_prepare(RasterDraw* draw, RasterTarget* target, const RasterState* state) {
+    RasterSurface* color = target->color;
+    if (!color || !raster_format_is_color_target(color->format)) return false;
+    if (!raster_state_supported(state)) return false;
+    draw->state = state;
+    draw->target = target;
+    RasterSceneBuffer* scene = target->scene;
+    draw->sceneStore = scene && scene->active && scene->width == color->width &&
+                       scene->height == color->height;
+    draw->targetHasAlpha = color->format == RASTER_FMT_A8R8G8B8;
+    RasterSurface* depth = target->depth;
+    draw->depthTest = state->zEnable != 0 && depth && raster_format_is_depth(depth->format);
+    draw->depthBits = draw->depthTest ? raster_depth_bits(depth->format) : 0;
+    draw->usesTexture = raster_stage0_reads_texture(state);
+    draw->clipX0 = std::max(0, state->viewport.x);
+    draw->clipY0 = std::max(0, state->viewport.y);
+    int64_t x1 = (int64_t)state->viewport.x + state->viewport.width;
+    int64_t y1 = (int64_t)state->viewport.y + state->viewport.height;
+    x1 = std::min<int64_t>(x1, color->width);
+    y1 = std::min<int64_t>(y1, color->height);
+    if (draw->depthTest) {
+        x1 = std::min<int64_t>(x1, depth->width);
+        y1 = std::min<int64_t>(y1, depth->height);
+    }
+    draw->clipX1 = (int)x1;
+    draw->clipY1 = (int)y1;
+    return true;
+}
+
+bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primitiveType,
+                 const RasterVertex* vertices, int vertexCount) {
+    if (primitiveType < RASTER_PT_TRIANGLELIST || primitiveType > RASTER_PT_TRIANGLEFAN) return false;
+    RasterDraw draw;
+    if (!raster_prepare(&draw, target, state)) return false;
+    if (draw.clipX0 >= draw.clipX1 || draw.clipY0 >= draw.clipY1) return true;
+    const RasterVertex* v = vertices;
+    switch (primitiveType) {
+    case RASTER_PT_TRIANGLELIST:
+        for (int i = 0; i + 2 < vertexCount; i += 3) raster_triangle(&draw, &v[i], &v[i + 1], &v[i + 2], &v[i]);
+        break;
+    case RASTER_PT_TRIANGLESTRIP:
+        // Every second triangle is reversed so that all keep the first one's winding.
+        for (int k = 0; k + 2 < vertexCount; ++k) {
+            if (k & 1) raster_triangle(&draw, &v[k + 1], &v[k], &v[k + 2], &v[k]);
+            else raster_triangle(&draw, &v[k], &v[k + 1], &v[k + 2], &v[k]);
+        }
+        break;
+    default:
+        for (int k = 0; k + 2 < vertexCount; ++k) raster_triangle(&draw, &v[0], &v[k + 1], &v[k + 2], &v[k + 1]);
+        break;
+    }
+    return true;
+}
+
+// [SECTION] Clearing
+
+static bool raster_clip_rect(const RasterRect* rect, int width, int height, int* x0, int* y0,
+                             int* x1, int* y1) {
+    if (!rect) {
+        *x0 = 0;
+        *y0 = 0;
+        *x1 = width;
+        *y1 = height;
+    } else {
+        *x0 = std::max(0, rect->x);
+        *y0 = std::max(0, rect->y);
+        *x1 = (int)std::min<int64_t>((int64_t)rect->x + rect->width, width);
+        *y1 = (int)std::min<int64_t>((int64_t)rect->y + rect->height, height);
+    }
+    return *x0 < *x1 && *y0 < *y1;
+}
+
+void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, uint32_t color,
+                  float z, uint32_t stencil) {
+    int x0, y0, x1, y1;
+    RasterSurface* surface = target->color;
+    if ((flags & RASTER_CLEAR_TARGET) && surface && raster_format_is_color_target(surface->format) &&
+        raster_clip_rect(rect, surface->width, surface->height, &x0, &y0, &x1, &y1)) {
+        RasterSceneBuffer* scene = target->scene;
+        if (scene && scene->active && scene->width == surface->width && scene->height == surface->height) {
+            raster_scene_load_rect(target, x0, y0, x1, y1);
+            uint32_t stored = raster_stored_color(surface->format, color);
+            for (int y = y0; y < y1; ++y)
+                std::fill(&scene->pixels[(size_t)y * scene->width + x0],
+                          &scene->pixels[(size_t)y * scene->width + x1], stored);
+        } else {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) raster_write_pixel(surface, x, y, color, false);
+        }
+    }
+    RasterSurface* depth = target->depth;
+    if ((flags & (RASTER_CLEAR_ZBUFFER | RASTER_CLEAR_STENCIL)) && depth &&
+        raster_format_is_depth(depth->format) &&
+        raster_clip_rect(rect, depth->width, depth->height, &x0, &y0, &x1, &y1)) {
+        int bits = raster_depth_bits(depth->format);
+        uint32_t value = raster_depth_value(z, bits);
+        bool hasStencil = depth->format == RASTER_FMT_D24S8;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (flags & RASTER_CLEAR_ZBUFFER) raster_write_depth(depth, x, y, value);
+                if (hasStencil && (flags & RASTER_CLEAR_STENCIL)) {
+                    raster_pixel_address(depth, x, y)[0] = (uint8_t)stencil;
+                }
+            }
+        }
+    }
+}
+
+// [SECTION] Scene buffer
+
+void raster_scene_begin(RasterTarget* target) {
+    RasterSceneBuffer* scene = target->scene;
+    RasterSurface* color = target->color;
+    if (!scene || !color || raster_bytes_per_pixel(color->format) != 2 ||
+        !raster_format_is_color_target(color->format))
+        return;
+    if (scene->width != color->width || scene->height != color->height) {
+        scene->width = color->width;
+        scene->height = color->height;
+        scene->tilesX = (color->width + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
+        scene->tilesY = (color->height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
+        scene->pixels.assign((size_t)scene->width * scene->height, 0);
+    }
+    scene->tileLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
+    scene->active = true;
+}
+
+void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1) {
+    RasterSceneBuffer* scene = target->scene;
+    RasterSurface* color = target->color;
+    for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
+        for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
+            uint8_t& loaded = scene->tileLoaded[(size_t)ty * scene->tilesX + tx];
+            if (loaded) continue;
+            loaded = 1;
+            int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
+            int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
+            for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
+                for (int x = tx * RASTER_TILE_SIZE; x < xe; ++x)
+                    scene->pixels[(size_t)y * scene->width + x] = raster_read_pixel(color, x, y);
+        }
+    }
+}
+
+void raster_scene_flush(RasterTarget* target, bool dither) {
+    RasterSceneBuffer* scene = target->scene;
+    if (!scene || !scene->active) return;
+    scene->active = false;
+    RasterSurface* color = target->color;
+    if (!color || color->width != scene->width || color->height != scene->height) return;
+    for (int ty = 0; ty < scene->tilesY; ++ty) {
+        for (int tx = 0; tx < scene->tilesX; ++tx) {
+            if (!scene->tileLoaded[(size_t)ty * scene->tilesX + tx]) continue;
+            int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
+            int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
+            for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
+                for (int x = tx * RASTER_TILE_SIZE; x < xe; ++x)
+                    raster_write_pixel(color, x, y, scene->pixels[(size_t)y * scene->width + x], dither);
+        }
+    }
+}

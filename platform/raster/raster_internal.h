@@ -1,0 +1,66 @@
+// Internal contract of the rasterizer: the record between triangle setup and
+// rasterization, and the pixel store that makes one engine serve both precision policies.
+#pragma once
+
+#include "raster/raster.h"
+#include "raster/raster_formulas.h"
+
+// Texture operations, arguments and filters, numbered as D3DTOP_*, D3DTA_* and D3DTEXF_*.
+enum : uint32_t {
+    RASTER_TOP_DISABLE = 1,
+    RASTER_TOP_SELECTARG1 = 2,
+    RASTER_TOP_SELECTARG2 = 3,
+    RASTER_TOP_MODULATE = 4,
+    RASTER_TA_DIFFUSE = 0,
+    RASTER_TA_CURRENT = 1,
+    RASTER_TA_TEXTURE = 2,
+    RASTER_TA_TFACTOR = 3,
+    RASTER_TA_SPECULAR = 4,
+    RASTER_TEXF_POINT = 1,
+    RASTER_TEXF_LINEAR = 2,
+};
+
+// What a draw needs besides its triangles, resolved once per draw.
+struct RasterDraw {
+    const RasterState* state;     // the caller's state, unchanged during the draw
+    RasterTarget* target;
+    bool sceneStore;              // true: pixels go to the scene buffer, else to the surface
+    bool targetHasAlpha;          // false: the destination's alpha reads as 255
+    bool depthTest;               // depth surface present and ZENABLE
+    int depthBits;                // 16, 24 or 32
+    bool usesTexture;             // stage 0 reads D3DTA_TEXTURE
+    int clipX0, clipY0;           // scissor: first pixel inside
+    int clipX1, clipY1;           // scissor: first pixel past the end
+};
+
+// One triangle after setup, ready to rasterize.
+struct RasterTriangle {
+    int64_t x[3], y[3];           // snapped positions, 1/256 pixel, winding made clockwise
+    RasterEdge edge[3];           // edge[i] is opposite vertex i: its value is vertex i's weight
+    int64_t area;                 // sum of the three weights anywhere (> 0)
+    int minX, minY;               // pixel bounds inside the scissor, inclusive
+    int maxX, maxY;
+    uint32_t diffuse[3];          // per vertex (all equal under flat shading)
+    uint32_t specular[3];
+    bool constantDiffuse;         // all three diffuse colours equal: no interpolation needed
+    bool constantSpecular;
+    double z[3];                  // depth per vertex
+    double u[3], v[3];            // texture coordinates per vertex
+    bool minify;                  // more than one texel per pixel: MINFILTER, else MAGFILTER
+};
+
+// Runs the reference rasterizer over one set-up triangle.
+void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri);
+
+// The colour the stage pipeline, specular and fog give one pixel (before blending).
+uint32_t raster_shade(const RasterDraw* draw, const RasterTriangle* tri, int64_t w0,
+                      int64_t w1, int64_t w2);
+
+// Loads every not yet loaded tile of the scene buffer that meets the pixel rectangle.
+void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1);
+
+// Depth surfaces: bits of depth per format, and the depth value in the low bits
+// (writing keeps a stencil byte where the format has one).
+int raster_depth_bits(uint32_t format);
+uint32_t raster_read_depth(const RasterSurface* surface, int x, int y);
+void raster_write_depth(RasterSurface* surface, int x, int y, uint32_t depth);

@@ -1,0 +1,424 @@
+// Hand-checked fixtures for the rasterizer's rules: coverage, pixel centres, scissor,
+// culling, interpolation, texturing, blending, depth, clears, and hostile coordinates.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "raster_test_support.h"
+
+namespace {
+
+// Counts of each pixel after drawing everything additively with colour 1 per draw.
+std::vector<int> coverage_counts(const std::vector<RasterVertex>& vertices, int size,
+                                 uint32_t primitive = RASTER_PT_TRIANGLELIST) {
+    TestSurface color(size, size, RASTER_FMT_A8R8G8B8);
+    RasterTarget target = {&color.surface, nullptr, nullptr};
+    RasterState state = test_state(size, size, true);
+    std::vector<RasterVertex> v = vertices;
+    for (RasterVertex& vertex : v) vertex.diffuse = 0x00000001u;
+    EXPECT_TRUE(raster_draw(&target, &state, primitive, v.data(), (int)v.size()));
+    std::vector<int> counts;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) counts.push_back((int)(color.pixel(x, y) & 0xFF));
+    return counts;
+}
+
+int total(const std::vector<int>& counts) {
+    int sum = 0;
+    for (int c : counts) sum += c;
+    return sum;
+}
+
+TEST(RasterCoverage, TopLeftRuleCountsOfTheReferenceExample) {
+    std::vector<RasterVertex> upper = {test_vertex(0, 0), test_vertex(5, 0), test_vertex(5, 5)};
+    std::vector<RasterVertex> lower = {test_vertex(0, 5), test_vertex(0, 0), test_vertex(5, 5)};
+    EXPECT_EQ(total(coverage_counts(upper, 8)), 15);
+    EXPECT_EQ(total(coverage_counts(lower, 8)), 10);
+
+    std::vector<RasterVertex> both = upper;
+    both.insert(both.end(), lower.begin(), lower.end());
+    std::vector<int> counts = coverage_counts(both, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(counts[y * 8 + x], (x < 5 && y < 5) ? 1 : 0) << x << "," << y;
+}
+
+TEST(RasterCoverage, QuadsSplitEitherWayTouchEachInsidePixelOnce) {
+    struct Case {
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {0, 0, 5, 5},             // edges through pixel centres
+        {0.5f, 0.5f, 6.5f, 3.5f}, // edges between centres
+        {1.25f, 0.75f, 7.0f, 6.0f},
+        {-0.5f, -0.5f, 9.5f, 9.5f},  // exactly the whole 10x10 target
+    };
+    for (const Case& c : cases) {
+        for (int diagonal = 0; diagonal < 2; ++diagonal) {
+            std::vector<RasterVertex> quad;
+            if (diagonal == 0) {
+                quad = test_quad(c.x0, c.y0, c.x1, c.y1);
+            } else {
+                quad = {test_vertex(c.x1, c.y0), test_vertex(c.x1, c.y1), test_vertex(c.x0, c.y1),
+                        test_vertex(c.x1, c.y0), test_vertex(c.x0, c.y1), test_vertex(c.x0, c.y0)};
+            }
+            std::vector<int> counts = coverage_counts(quad, 10);
+            for (int y = 0; y < 10; ++y) {
+                for (int x = 0; x < 10; ++x) {
+                    // A centre on the left or top side belongs to the quad, on the right or
+                    // bottom side it does not.
+                    bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                    EXPECT_EQ(counts[y * 10 + x], inside ? 1 : 0)
+                        << "quad " << c.x0 << "," << c.y0 << "-" << c.x1 << "," << c.y1 << " diagonal "
+                        << diagonal << " pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterCoverage, StripAndFanCoverTheirQuadOnce) {
+    std::vector<RasterVertex> strip = {test_vertex(1, 1), test_vertex(4, 1), test_vertex(1, 4),
+                                       test_vertex(4, 4)};
+    std::vector<RasterVertex> fan = {test_vertex(1, 1), test_vertex(4, 1), test_vertex(4, 4),
+                                     test_vertex(1, 4)};
+    for (auto [vertices, type] : {std::pair{strip, RASTER_PT_TRIANGLESTRIP}, std::pair{fan, RASTER_PT_TRIANGLEFAN}}) {
+        std::vector<int> counts = coverage_counts(vertices, 6, type);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(counts[y * 6 + x], (x >= 1 && x < 4 && y >= 1 && y < 4) ? 1 : 0) << type;
+    }
+}
+
+TEST(RasterCoverage, PixelCentresAreAtIntegerCoordinates) {
+    // A thin triangle around row 2 covers exactly the centres it contains: a vertex at
+    // (2, 2) lies on the centre of pixel (2, 2).
+    std::vector<int> counts = coverage_counts({test_vertex(2, 1.5f), test_vertex(4.1f, 2.5f), test_vertex(2, 2.5f)}, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(counts[y * 6 + x], (y == 2 && (x == 2 || x == 3)) ? 1 : 0) << x << "," << y;
+    // Half-pixel offsets move the quad's coverage by a whole pixel.
+    counts = coverage_counts(test_quad(0.5f, 0.5f, 2.5f, 2.5f), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(counts[y * 4 + x], (x >= 1 && x <= 2 && y >= 1 && y <= 2) ? 1 : 0);
+}
+
+TEST(RasterCoverage, ViewportScissorsEveryDraw) {
+    TestSurface color(8, 8, RASTER_FMT_X8R8G8B8);
+    RasterTarget target = {&color.surface, nullptr, nullptr};
+    RasterState state = test_state(8, 8, false);
+    state.viewport = RasterRect{2, 3, 4, 2};
+    std::vector<RasterVertex> quad = test_quad(-100, -100, 100, 100, 0xFF123456u);
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(color.pixel(x, y), (x >= 2 && x < 6 && y >= 3 && y < 5) ? 0xFF123456u : 0xFF000000u);
+
+    // A viewport reaching past the surface is cut at the surface's edge.
+    state.viewport = RasterRect{6, -5, 100, 100};
+    quad = test_quad(-100, -100, 100, 100, 0xFF654321u);
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    EXPECT_EQ(color.pixel(7, 0), 0xFF654321u);
+    EXPECT_EQ(color.pixel(5, 0), 0xFF000000u);
+}
+
+TEST(RasterCoverage, CullModesRemoveTheRightWinding) {
+    // On screen (y down) (0,0) -> (4,0) -> (0,4) runs clockwise.
+    std::vector<RasterVertex> clockwise = {test_vertex(0, 0), test_vertex(4, 0), test_vertex(0, 4)};
+    std::vector<RasterVertex> counter = {test_vertex(0, 0), test_vertex(0, 4), test_vertex(4, 0)};
+    struct Case {
+        uint32_t cullMode;
+        bool drawsClockwise, drawsCounter;
+    } cases[] = {{1, true, true}, {2, false, true}, {3, true, false}};
+    for (const Case& c : cases) {
+        for (auto [vertices, expected] : {std::pair{clockwise, c.drawsClockwise}, std::pair{counter, c.drawsCounter}}) {
+            TestSurface color(4, 4, RASTER_FMT_X8R8G8B8);
+            RasterTarget target = {&color.surface, nullptr, nullptr};
+            RasterState state = test_state(4, 4, false);
+            state.cullMode = c.cullMode;
+            raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, vertices.data(), 3);
+            EXPECT_EQ(color.pixel(1, 1) == 0xFFFFFFFFu, expected) << "cull " << c.cullMode;
+        }
+    }
+}
+
+TEST(RasterShading, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
+    // Red rises from 0 at x = 0 to 255 at x = 8: 255 * x / 8 rounded half up.
+    std::vector<RasterVertex> tri = {test_vertex(0, 0, 0xFF000000u), test_vertex(8, 0, 0xFFFF0000u),
+                                     test_vertex(0, 8, 0xFF000000u)};
+    TestSurface color(8, 8, RASTER_FMT_A8R8G8B8);
+    RasterTarget target = {&color.surface, nullptr, nullptr};
+    RasterState state = test_state(8, 8, false);
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, tri.data(), 3));
+    EXPECT_EQ(color.pixel(1, 0), 0xFF200000u);   // 31.875
+    EXPECT_EQ(color.pixel(2, 0), 0xFF400000u);   // 63.75
+    EXPECT_EQ(color.pixel(4, 2), 0xFF800000u);   // 127.5
+    EXPECT_EQ(color.pixel(0, 5), 0xFF000000u);
+
+    state.shadeMode = 1;
+    std::rotate(tri.begin(), tri.begin() + 1, tri.end());   // first vertex now the red one
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, tri.data(), 3));
+    EXPECT_EQ(color.pixel(0, 5), 0xFFFF0000u);
+    EXPECT_EQ(color.pixel(1, 0), 0xFFFF0000u);
+}
+
+TEST(RasterTexture, BilinearAndPointSamplingOfATwoByTwoTexture) {
+    // Red 0 in the left column, 255 in the right; a 4x4 quad maps the texture onto the
+    // pixel centres u = 0.125, 0.375, 0.625, 0.875 (sample points 2u - 0.5 in texels).
+    TestSurface texture(2, 2, RASTER_FMT_A8R8G8B8);
+    for (int y = 0; y < 2; ++y) {
+        raster_write_pixel(&texture.surface, 0, y, 0xFF000000u, false);
+        raster_write_pixel(&texture.surface, 1, y, 0xFFFF0000u, false);
+    }
+    struct Case {
+        uint32_t magFilter, address;
+        int red[4];
+    } cases[] = {
+        {2, 1, {64, 64, 191, 191}},   // LINEAR, WRAP: the first and last pixels mix across the seam
+        {2, 3, {0, 64, 191, 255}},    // LINEAR, CLAMP
+        {1, 1, {0, 0, 255, 255}},     // POINT
+    };
+    for (const Case& c : cases) {
+        TestSurface color(4, 4, RASTER_FMT_X8R8G8B8);
+        RasterTarget target = {&color.surface, nullptr, nullptr};
+        RasterState state = test_state(4, 4, false);
+        state.stage[0].colorOp = 4;   // MODULATE texture x diffuse (white)
+        state.stage[0].colorArg1 = 2;
+        state.stage[0].colorArg2 = 0;
+        state.stage[0].magFilter = c.magFilter;
+        state.stage[0].minFilter = 1;   // magnified here, so the minification filter must not matter
+        state.stage[0].addressU = c.address;
+        state.stage[0].addressV = c.address;
+        state.texture = &texture.surface;
+        state.hasTexCoords = true;
+        std::vector<RasterVertex> quad = {
+            test_vertex(-0.5f, -0.5f, 0xFFFFFFFFu, 0, 0), test_vertex(3.5f, -0.5f, 0xFFFFFFFFu, 1, 0),
+            test_vertex(3.5f, 3.5f, 0xFFFFFFFFu, 1, 1),   test_vertex(-0.5f, -0.5f, 0xFFFFFFFFu, 0, 0),
+            test_vertex(3.5f, 3.5f, 0xFFFFFFFFu, 1, 1),   test_vertex(-0.5f, 3.5f, 0xFFFFFFFFu, 0, 1)};
+        ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ((color.pixel(x, y) >> 16) & 0xFF, (uint32_t)c.red[x])
+                    << "filter " << c.magFilter << " address " << c.address << " pixel " << x << "," << y;
+    }
+}
+
+TEST(RasterTexture, FourBitTextureModulatedAndBlendedLikeText) {
+    // A4R4G4B4 texel alpha 8 (widened to 0x88) x diffuse alpha 0x80, SRCALPHA/INVSRCALPHA
+    // over a grey destination.
+    TestSurface texture(1, 1, RASTER_FMT_A4R4G4B4);
+    uint16_t texel = 0x8FFF;
+    std::memcpy(texture.memory.data(), &texel, 2);
+    TestSurface color(2, 2, RASTER_FMT_X8R8G8B8);
+    RasterTarget target = {&color.surface, nullptr, nullptr};
+    raster_clear(&target, nullptr, RASTER_CLEAR_TARGET, 0xFF404040u, 1.0f, 0);
+    RasterState state = test_state(2, 2, true);
+    state.stage[0] = RasterStage{4, 2, 0, 4, 2, 0, 1, 1, 2, 2};
+    state.srcBlend = RASTER_BLEND_SRCALPHA;
+    state.destBlend = RASTER_BLEND_INVSRCALPHA;
+    state.texture = &texture.surface;
+    state.hasTexCoords = true;
+    std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 1.5f, 1.5f, 0x80FF0000u);
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    int alpha = (0x88 * 0x80 + 127) / 255;                              // 68
+    int red = (255 * alpha + 0x40 * (255 - alpha) + 127) / 255;        // 115
+    int grey = (0x40 * (255 - alpha) + 127) / 255;                     // 47
+    EXPECT_EQ(color.pixel(1, 1), raster_pack(255, red, grey, grey));
+}
+
+TEST(RasterBlend, EveryFactorAsSourceAndAsDestination) {
+    const uint32_t src = 0x8040C020u;   // a 128, r 64, g 192, b 32
+    const uint32_t dst = 0x4060A0FFu;   // a 64, r 96, g 160, b 255
+    struct Case {
+        uint32_t factor;
+        int f[4];   // factor per channel: a, r, g, b
+    } cases[] = {
+        {RASTER_BLEND_ZERO, {0, 0, 0, 0}},
+        {RASTER_BLEND_ONE, {255, 255, 255, 255}},
+        {RASTER_BLEND_SRCCOLOR, {128, 64, 192, 32}},
+        {RASTER_BLEND_INVSRCCOLOR, {127, 191, 63, 223}},
+        {RASTER_BLEND_SRCALPHA, {128, 128, 128, 128}},
+        {RASTER_BLEND_INVSRCALPHA, {127, 127, 127, 127}},
+        {RASTER_BLEND_DESTALPHA, {64, 64, 64, 64}},
+        {RASTER_BLEND_INVDESTALPHA, {191, 191, 191, 191}},
+        {RASTER_BLEND_DESTCOLOR, {64, 96, 160, 255}},
+        {RASTER_BLEND_INVDESTCOLOR, {191, 159, 95, 0}},
+        {RASTER_BLEND_SRCALPHASAT, {255, 128, 128, 128}},
+    };
+    auto run = [&](uint32_t srcBlend, uint32_t destBlend) {
+        TestSurface color(1, 1, RASTER_FMT_A8R8G8B8);
+        raster_write_pixel(&color.surface, 0, 0, dst, false);
+        RasterTarget target = {&color.surface, nullptr, nullptr};
+        RasterState state = test_state(1, 1, true);
+        state.srcBlend = srcBlend;
+        state.destBlend = destBlend;
+        std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 0.5f, 0.5f, src);
+        EXPECT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+        return color.pixel(0, 0);
+    };
+    auto channels = [](uint32_t c, int i) { return (int)(c >> (24 - 8 * i)) & 255; };
+    for (const Case& c : cases) {
+        uint32_t asSource = run(c.factor, RASTER_BLEND_ZERO);
+        uint32_t asDest = run(RASTER_BLEND_ZERO, c.factor);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(channels(asSource, i), (channels(src, i) * c.f[i] + 127) / 255) << "source factor " << c.factor << " channel " << i;
+            EXPECT_EQ(channels(asDest, i), (channels(dst, i) * c.f[i] + 127) / 255) << "dest factor " << c.factor << " channel " << i;
+        }
+    }
+    // The BOTH factors set source and destination together, whatever DESTBLEND says.
+    uint32_t both = run(RASTER_BLEND_BOTHSRCALPHA, RASTER_BLEND_ZERO);
+    uint32_t bothInv = run(RASTER_BLEND_BOTHINVSRCALPHA, RASTER_BLEND_ZERO);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(channels(both, i), (channels(src, i) * 128 + channels(dst, i) * 127 + 127) / 255);
+        EXPECT_EQ(channels(bothInv, i), (channels(src, i) * 127 + channels(dst, i) * 128 + 127) / 255);
+    }
+    // ONE/ONE saturates.
+    EXPECT_EQ(run(RASTER_BLEND_ONE, RASTER_BLEND_ONE), 0xC0A0FFFFu);
+}
+
+TEST(RasterBlend, TargetWithoutAlphaReadsDestinationAlphaAsOpaque) {
+    TestSurface color(1, 1, RASTER_FMT_X8R8G8B8);
+    std::memset(color.memory.data(), 0, 4);   // X byte 0 in memory
+    RasterTarget target = {&color.surface, nullptr, nullptr};
+    RasterState state = test_state(1, 1, true);
+    state.srcBlend = RASTER_BLEND_INVDESTALPHA;
+    state.destBlend = RASTER_BLEND_ZERO;
+    std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFFu);
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    EXPECT_EQ(color.pixel(0, 0), 0xFF000000u);
+}
+
+TEST(RasterDepth, CompareFunctionsAndWriteMaskOnEveryDepthFormat) {
+    const uint32_t formats[] = {RASTER_FMT_D16, RASTER_FMT_D16_LOCKABLE, RASTER_FMT_D24X8, RASTER_FMT_D24S8, RASTER_FMT_D32};
+    struct Case {
+        uint32_t func;
+        bool passLess, passEqual, passGreater;   // incoming 0.25, 0.5, 0.75 against stored 0.5
+    } cases[] = {
+        {1, false, false, false}, {2, true, false, false}, {3, false, true, false}, {4, true, true, false},
+        {5, false, false, true},  {6, true, false, true},  {7, false, true, true},  {8, true, true, true},
+    };
+    for (uint32_t format : formats) {
+        for (const Case& c : cases) {
+            const float incoming[3] = {0.25f, 0.5f, 0.75f};
+            const bool pass[3] = {c.passLess, c.passEqual, c.passGreater};
+            for (int i = 0; i < 3; ++i) {
+                TestSurface color(2, 2, RASTER_FMT_X8R8G8B8);
+                TestSurface depth(2, 2, format);
+                RasterTarget target = {&color.surface, &depth.surface, nullptr};
+                raster_clear(&target, nullptr, RASTER_CLEAR_ZBUFFER | RASTER_CLEAR_STENCIL, 0, 0.5f, 0x5A);
+                uint32_t stored = depth.raw(0, 0);
+                RasterState state = test_state(2, 2, false);
+                state.zEnable = 1;
+                state.zFunc = c.func;
+                std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 1.5f, 1.5f, 0xFFFFFFFFu);
+                for (RasterVertex& v : quad) v.z = incoming[i];
+                ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+                EXPECT_EQ(color.pixel(1, 1) == 0xFFFFFFFFu, pass[i]) << "format " << format << " func " << c.func << " z " << incoming[i];
+                EXPECT_EQ(depth.raw(1, 1) != stored, pass[i] && i != 1) << "format " << format;
+                if (format == RASTER_FMT_D24S8) {
+                    EXPECT_EQ(depth.raw(1, 1) & 0xFF, 0x5Au);
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterDepth, NearerTriangleHidesFartherOneInEitherOrderAndWriteMaskHolds) {
+    for (int order = 0; order < 2; ++order) {
+        TestSurface color(2, 2, RASTER_FMT_X8R8G8B8);
+        TestSurface depth(2, 2, RASTER_FMT_D24S8);
+        RasterTarget target = {&color.surface, &depth.surface, nullptr};
+        raster_clear(&target, nullptr, RASTER_CLEAR_ZBUFFER, 0, 1.0f, 0);
+        RasterState state = test_state(2, 2, false);
+        state.zEnable = 1;
+        std::vector<RasterVertex> nearQuad = test_quad(-0.5f, -0.5f, 1.5f, 1.5f, 0xFF00FF00u);
+        std::vector<RasterVertex> farQuad = test_quad(-0.5f, -0.5f, 1.5f, 1.5f, 0xFFFF0000u);
+        for (RasterVertex& v : nearQuad) v.z = 0.2f;
+        for (RasterVertex& v : farQuad) v.z = 0.8f;
+        const std::vector<RasterVertex>* first = order == 0 ? &nearQuad : &farQuad;
+        const std::vector<RasterVertex>* second = order == 0 ? &farQuad : &nearQuad;
+        raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, first->data(), 6);
+        raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, second->data(), 6);
+        EXPECT_EQ(color.pixel(0, 1), 0xFF00FF00u);
+    }
+    // Without depth writes a later, farther triangle still passes.
+    TestSurface color(2, 2, RASTER_FMT_X8R8G8B8);
+    TestSurface depth(2, 2, RASTER_FMT_D16);
+    RasterTarget target = {&color.surface, &depth.surface, nullptr};
+    raster_clear(&target, nullptr, RASTER_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    RasterState state = test_state(2, 2, false);
+    state.zEnable = 1;
+    state.zWriteEnable = 0;
+    std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 1.5f, 1.5f, 0xFF0000FFu);
+    for (RasterVertex& v : quad) v.z = 0.1f;
+    raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6);
+    EXPECT_EQ(depth.raw(0, 0), 0xFFFFu);
+}
+
+TEST(RasterClear, RectangleLimitsAndSixteenBitTruncation) {
+    TestSurface color(4, 4, RASTER_FMT_R5G6B5);
+    TestSurface depth(4, 4, RASTER_FMT_D24S8);
+    RasterTarget target = {&color.surface, &depth.surface, nullptr};
+    RasterRect rect = {1, 2, 10, 10};
+    raster_clear(&target, &rect, RASTER_CLEAR_TARGET | RASTER_CLEAR_ZBUFFER, 0xFF0F091Fu, 1.0f, 7);
+    // Red 15 >> 3 = 1, green 9 >> 2 = 2, blue 31 >> 3 = 3.
+    EXPECT_EQ(color.raw(3, 3), (1u << 11) | (2u << 5) | 3u);
+    EXPECT_EQ(color.raw(0, 3), 0u);
+    EXPECT_EQ(color.raw(3, 1), 0u);
+    EXPECT_EQ(depth.raw(2, 2), 0xFFFFFF00u);   // stencil untouched without the STENCIL flag
+    EXPECT_EQ(depth.raw(0, 0), 0u);
+}
+
+TEST(RasterHostile, NonFiniteTrianglesAreDroppedOthersStillDrawn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf}) {
+        TestSurface color(4, 4, RASTER_FMT_X8R8G8B8);
+        RasterTarget target = {&color.surface, nullptr, nullptr};
+        RasterState state = test_state(4, 4, false);
+        std::vector<RasterVertex> v = {test_vertex(0, 0), test_vertex(bad, 0), test_vertex(0, 4),
+                                       test_vertex(-0.5f, -0.5f, 0xFF00FF00u), test_vertex(3.5f, -0.5f, 0xFF00FF00u),
+                                       test_vertex(-0.5f, 3.5f, 0xFF00FF00u)};
+        ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, v.data(), 6));
+        EXPECT_EQ(color.pixel(0, 0), 0xFF00FF00u);
+        EXPECT_EQ(color.pixel(3, 3), 0xFF000000u);
+        v[1] = test_vertex(4, 0);
+        v[0].z = bad;   // a non-finite depth drops the triangle as well
+        ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, v.data(), 3));
+        EXPECT_EQ(color.pixel(1, 1), 0xFF00FF00u);
+    }
+}
+
+TEST(RasterHostile, HugeCoordinatesAreClippedToTheGuardBand) {
+    const float huge[] = {1e7f, 1e20f, 3e38f};
+    for (float h : huge) {
+        // The top edge at y = 2.5 crosses the target; the other edges lie far outside.
+        std::vector<int> counts = coverage_counts({test_vertex(-h, 2.5f), test_vertex(h, 2.5f), test_vertex(0, h)}, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(counts[y * 8 + x], y >= 3 ? 1 : 0) << h << " " << x << "," << y;
+        // A triangle entirely off screen draws nothing; a screen-filling one fills it once.
+        EXPECT_EQ(total(coverage_counts({test_vertex(h, h), test_vertex(h * 0.5f, h), test_vertex(h, -h)}, 8)), 0);
+        counts = coverage_counts({test_vertex(-h, -h), test_vertex(h, -h), test_vertex(h, h),
+                                  test_vertex(-h, -h), test_vertex(h, h), test_vertex(-h, h)}, 8);
+        EXPECT_EQ(total(counts), 64) << h;
+    }
+}
+
+TEST(RasterHostile, UnsupportedStatesAndShortInputsDrawNothing) {
+    TestSurface color(4, 4, RASTER_FMT_X8R8G8B8);
+    RasterTarget target = {&color.surface, nullptr, nullptr};
+    RasterState state = test_state(4, 4, false);
+    std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 3.5f, 3.5f);
+    RasterState wire = state;
+    wire.fillMode = 2;
+    EXPECT_FALSE(raster_draw(&target, &wire, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    RasterState addOp = state;
+    addOp.stage[0].colorOp = 7;
+    EXPECT_FALSE(raster_draw(&target, &addOp, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    EXPECT_FALSE(raster_draw(&target, &state, 2 /* line list */, quad.data(), 6));
+    EXPECT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 2));
+    EXPECT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLESTRIP, quad.data(), 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(color.raw(x, y), 0u);
+}
+
+}  // namespace
