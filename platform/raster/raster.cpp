@@ -388,6 +388,10 @@ static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex
         tri.minify = std::max(rx, ry) > 1.0;
     }
 
+    // With constant colours and nothing sampled every pixel shades alike.
+    tri.constantShade = tri.constantDiffuse && tri.constantSpecular && (!draw->usesTexture || !state->texture);
+    if (tri.constantShade) tri.shade = raster_shade(draw, &tri, 1, 0, 0);
+
     if (draw->sceneStore) raster_scene_load_rect(draw->target, tri.minX, tri.minY, tri.maxX + 1, tri.maxY + 1);
     raster_stats().triangles++;
     raster_reference_triangle(draw, &tri);

@@ -216,6 +216,12 @@ inline uint32_t raster_blend(uint32_t src, uint32_t dst, uint32_t srcBlend, uint
         destBlend = RASTER_BLEND_SRCALPHA;
     }
     uint32_t out = 0;
+    if (blendOp == RASTER_BLENDOP_ADD && srcBlend == RASTER_BLEND_ONE && destBlend == RASTER_BLEND_ONE) {
+        // Additive blending: (s * 255 + d * 255 + 127) / 255 is exactly s + d.
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= (uint32_t)raster_saturate(raster_channel(src, shift) + raster_channel(dst, shift)) << shift;
+        return out;
+    }
     for (int shift = 0; shift < 32; shift += 8) {
         int s = raster_channel(src, shift);
         int d = raster_channel(dst, shift);

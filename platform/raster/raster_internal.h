@@ -47,6 +47,8 @@ struct RasterTriangle {
     double z[3];                  // depth per vertex
     double u[3], v[3];            // texture coordinates per vertex
     bool minify;                  // more than one texel per pixel: MINFILTER, else MAGFILTER
+    bool constantShade;           // colours constant and no texture read: shade is `shade`
+    uint32_t shade;               // the colour every pixel gets before blending, if constant
 };
 
 // Runs the reference rasterizer over one set-up triangle.

@@ -136,7 +136,7 @@ void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri
                     if (!raster_compare(state->zFunc, zValue, raster_read_depth(depth, px, py))) continue;
                 }
             }
-            uint32_t src = raster_shade(draw, tri, w0, w1, w2);
+            uint32_t src = tri->constantShade ? tri->shade : raster_shade(draw, tri, w0, w1, w2);
             uint32_t* cell = draw->sceneStore ? &scene->pixels[(size_t)py * scene->width + px] : nullptr;
             uint32_t out = src;
             if (blend) {
