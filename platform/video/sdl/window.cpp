@@ -93,13 +93,23 @@ void sdl_set_fullscreen(bool fullscreen, int modeWidth, int modeHeight)
     g_sdl.modeHeight = fullscreen ? modeHeight : 0;
     if (fullscreen && !g_sdl.windowedFullscreen) {
         // The mode's picture is scaled into the whole screen: the real mode never changes.
+        // The window is first laid over the screen without a frame, so the result is the
+        // same where no window manager carries out the full-screen request.
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(g_sdl.window), &screen) == 0) {
+            SDL_SetWindowBordered(g_sdl.window, SDL_FALSE);
+            SDL_SetWindowPosition(g_sdl.window, screen.x, screen.y);
+            SDL_SetWindowSize(g_sdl.window, screen.w, screen.h);
+        }
         SDL_SetWindowFullscreen(g_sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_SetWindowFullscreen(g_sdl.window, 0);
+        SDL_SetWindowBordered(g_sdl.window, SDL_TRUE);
         if (fullscreen)
             SDL_SetWindowSize(g_sdl.window, modeWidth, modeHeight);
         else
             SDL_SetWindowSize(g_sdl.window, g_sdl.clientWidth, g_sdl.clientHeight);
+        SDL_SetWindowPosition(g_sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     sdl_framebuffer_redraw();
 }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The window sample run headless: platform options are taken off the command line,
+# scripted input reaches the window procedure as virtual-key codes and client
+# pixels, bad options end with exit code 2.
+set -euo pipefail
+exe=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Keys, mouse and Esc at frame 0; the program ends on its own.
+status=0
+timeout 30 "$exe" --headless -ONE --frame-time=16 two \
+    --input=0:F2,0:a,0:7,0:SPACE,0:move:30:40,0:down:30:40,0:up:31:41,0:ESCAPE \
+    2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "exit code $status"; }
+grep -E '^(WinMain|WM_)' "$work/err" >"$work/seen" || true
+cat >"$work/want" <<'LINES'
+WinMain "-ONE two" 5
+WM_KEYDOWN 0x71
+WM_KEYDOWN 0x41
+WM_KEYDOWN 0x37
+WM_KEYDOWN 0x20
+WM_MOUSEMOVE 30,40
+WM_LBUTTONDOWN 30,40
+WM_LBUTTONUP 31,41
+WM_KEYDOWN 0x1B
+WM_DESTROY
+LINES
+diff -u "$work/want" "$work/seen" || fail "messages of the scripted run"
+
+# Alt+F4 closes through the system keys, and --log takes the debugger output.
+status=0
+timeout 30 "$exe" --headless --input=0:ALT+F4 --log="$work/log" 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "Alt+F4 run: exit code $status"; }
+grep -q WM_ "$work/err" && fail "debugger output reached stderr despite --log"
+grep -E '^WM_' "$work/log" >"$work/seen" || true
+printf 'WM_SYSKEYDOWN 0x12\nWM_SYSKEYDOWN 0x73\nWM_DESTROY\n' >"$work/want"
+diff -u "$work/want" "$work/seen" || fail "messages of the Alt+F4 run"
+
+# Options: --help exits 0 with the list; a malformed option is exit code 2 and a message.
+timeout 10 "$exe" --help >"$work/out" || fail "--help exit code $?"
+grep -q -- '--frame-time=MS' "$work/out" || fail "--help does not list the options"
+for bad in --desktop=640x480 --answer=maybe --frame-time=0 --input=1:NOPE; do
+    status=0
+    timeout 10 "$exe" --headless "$bad" 2>"$work/err" || status=$?
+    [ "$status" -eq 2 ] || fail "$bad: exit code $status, want 2"
+    grep -q -- "${bad%%=*}" "$work/err" || fail "$bad: message does not name the option"
+    grep -q '^WinMain' "$work/err" && fail "$bad: the program ran"
+done
+echo "window sample headless: ok"

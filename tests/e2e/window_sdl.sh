@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The window sample on the sdl backend under a virtual X server: a real window opens
+# and shows the GDI picture, real key presses and clicks reach the window procedure,
+# and Alt+F4 ends the program. Skipped (77) when the X tools are missing.
+set -euo pipefail
+exe=$1
+
+if [ "${2:-}" != inner ]; then
+    for tool in xvfb-run xdotool xwd convert; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+    done
+    exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$exe" inner
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; echo "--- program output:" >&2; cat "$work/err" >&2; exit 1; }
+
+# Waits up to 10 s for a line in the program's output.
+wait_line() {
+    for _ in $(seq 100); do
+        grep -qx -- "$1" "$work/err" && return 0
+        sleep 0.1
+    done
+    fail "no line \"$1\""
+}
+
+"$exe" 2>"$work/err" &
+pid=$!
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Win32 window sample$' | head -n 1) ||
+    fail "the window did not appear"
+[ -n "$wid" ] || fail "the window did not appear"
+
+# The picture: centred on the 1024 x 768 screen (no window manager, so no frame),
+# a white square in the middle of a dark client area.
+pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info:; }
+for _ in $(seq 50); do
+    [ "$(pixel 512 384)" = white ] && break
+    sleep 0.1
+done
+[ "$(pixel 512 384)" = white ] || fail "centre pixel is $(pixel 512 384), want white"
+[ "$(pixel 200 150)" != white ] && [ "$(pixel 200 150)" != black ] ||
+    fail "client corner pixel is $(pixel 200 150), want the dark grey background"
+
+xdotool key --window "$wid" F2
+wait_line "WM_KEYDOWN 0x71"
+xdotool key --window "$wid" a
+wait_line "WM_KEYDOWN 0x41"
+xdotool mousemove --window "$wid" 100 50 click 1
+wait_line "WM_LBUTTONDOWN 100,50"
+
+xdotool key --window "$wid" alt+F4
+wait_line "WM_SYSKEYDOWN 0x73"
+wait_line "WM_DESTROY"
+status=0
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after WM_DESTROY"
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit code $status"
+echo "window sample on sdl: ok"
