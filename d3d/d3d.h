@@ -44,14 +44,15 @@ int D3DFEFindMode(int nAdapter, int nWidth, int nHeight, int nBPP);
 // Bits per pixel of a format; 0 for a format without a known depth.
 int D3DFEFormatBitDepth(D3DFORMAT Format);
 
-// The mode whose format describes the adapter's display for capability checks and the
-// window-mode back buffer. Full screen: the current mode when nAdapter is the current
-// adapter, the adapter's safe mode for another one. Window mode: the desktop's mode, or
-// the safe mode when the adapter does not list the desktop's mode (validation then
-// moves to it). -1 only for an adapter without modes.
-int D3DFEDisplayModeIndex(int nAdapter, BOOL bFullScreen);
+// The display mode whose format the capability checks test and the back buffer takes.
+// Full screen: the current mode when nAdapter is the current adapter, the adapter's safe
+// mode for another one. Window mode: the desktop's mode; when the adapter does not list
+// it, the safe mode, tested as full screen since validation then moves there. Stores
+// through pbWindowed (may be NULL) the Windowed argument the checks take. -1 only for an
+// adapter without modes.
+int D3DFEDisplayModeIndex(int nAdapter, BOOL bFullScreen, BOOL* pbWindowed);
 // The format of that mode; D3DFMT_UNKNOWN for an adapter without modes.
-D3DFORMAT D3DFEDisplayFormat(int nAdapter, BOOL bFullScreen);
+D3DFORMAT D3DFEDisplayFormat(int nAdapter, BOOL bFullScreen, BOOL* pbWindowed);
 
 // ---------------------------------------------------------------------------------------
 // Device type and depth format

@@ -163,7 +163,7 @@ int D3DFEInitialiseDirect3D(int nAdapter, BOOL bFullScreen, int nMode,
     }
 
     // Full screen shows mode nMode; a window takes the desktop's format.
-    int nDisplayMode = D3DFEDisplayModeIndex(nAdapter, bFullScreen);
+    int nDisplayMode = D3DFEDisplayModeIndex(nAdapter, bFullScreen, NULL);
     if (nDisplayMode == -1 || (bFullScreen && nDisplayMode != nMode)) {
         D3DFEDebugPrintf("Tervane *ERROR* : No display mode %d on adapter #%d in "
                          "D3DFEInitialiseDirect3D\n", nMode, nAdapter);

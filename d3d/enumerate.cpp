@@ -196,23 +196,29 @@ int D3DFEFormatBitDepth(D3DFORMAT Format)
     }
 }
 
-int D3DFEDisplayModeIndex(int nAdapter, BOOL bFullScreen)
+int D3DFEDisplayModeIndex(int nAdapter, BOOL bFullScreen, BOOL* pbWindowed)
 {
     const AdapterInfo& info = Adapter[nAdapter];
-    if (info.nNumberOfModes == 0)
-        return -1;
-    if (bFullScreen) {
+    int nMode = info.nNumberOfModes == 0 ? -1 : info.nDefaultMode;
+    BOOL bWindowed = FALSE;
+    if (nMode != -1 && bFullScreen) {
         if (nAdapter == D3DFE.nAdapter && D3DFE.nMode >= 0 && D3DFE.nMode < info.nNumberOfModes)
-            return D3DFE.nMode;
-        return info.nDefaultMode;
+            nMode = D3DFE.nMode;
+    } else if (nMode != -1) {
+        int nDesktop = D3DFEFindMode(nAdapter, (int)D3DFE.dwDesktopWidth,
+                                     (int)D3DFE.dwDesktopHeight, (int)D3DFE.dwDesktopBPP);
+        if (nDesktop != -1) {
+            nMode = nDesktop;
+            bWindowed = TRUE;
+        }
     }
-    int nMode = D3DFEFindMode(nAdapter, (int)D3DFE.dwDesktopWidth, (int)D3DFE.dwDesktopHeight,
-                              (int)D3DFE.dwDesktopBPP);
-    return nMode != -1 ? nMode : info.nDefaultMode;
+    if (pbWindowed != NULL)
+        *pbWindowed = bWindowed;
+    return nMode;
 }
 
-D3DFORMAT D3DFEDisplayFormat(int nAdapter, BOOL bFullScreen)
+D3DFORMAT D3DFEDisplayFormat(int nAdapter, BOOL bFullScreen, BOOL* pbWindowed)
 {
-    int nMode = D3DFEDisplayModeIndex(nAdapter, bFullScreen);
+    int nMode = D3DFEDisplayModeIndex(nAdapter, bFullScreen, pbWindowed);
     return nMode == -1 ? D3DFMT_UNKNOWN : Adapter[nAdapter].Mode[nMode].Format;
 }

@@ -6,10 +6,10 @@ static const D3DFORMAT PlainDepthFormats[] = { D3DFMT_D16_LOCKABLE, D3DFMT_D16, 
                                                D3DFMT_D32 };
 
 static bool D3DFEDeviceTypeUsable(int nAdapter, D3DDEVTYPE dwType, D3DFORMAT Format,
-                                  BOOL bFullScreen)
+                                  BOOL bWindowed)
 {
-    return D3DFE.lpD3D8->CheckDeviceType((UINT)nAdapter, dwType, Format, Format,
-                                         bFullScreen ? FALSE : TRUE) == D3D_OK;
+    return D3DFE.lpD3D8->CheckDeviceType((UINT)nAdapter, dwType, Format, Format, bWindowed) ==
+           D3D_OK;
 }
 
 // Walks down HAL, REF, SW from the requested type to the first one the adapter accepts;
@@ -21,14 +21,15 @@ D3DDEVTYPE D3DFECheckDeviceType(int nAdapter, D3DDEVTYPE dwDeviceType, BOOL bFul
         OutputDebugStringA("Tervane *ERROR* : Unknown 3D device!\n");
         return D3DDEVTYPE_REF;
     }
-    D3DFORMAT Format = D3DFEDisplayFormat(nAdapter, bFullScreen);
+    BOOL bWindowed;
+    D3DFORMAT Format = D3DFEDisplayFormat(nAdapter, bFullScreen, &bWindowed);
     if (dwDeviceType == D3DDEVTYPE_HAL &&
-        D3DFEDeviceTypeUsable(nAdapter, D3DDEVTYPE_HAL, Format, bFullScreen))
+        D3DFEDeviceTypeUsable(nAdapter, D3DDEVTYPE_HAL, Format, bWindowed))
         return D3DDEVTYPE_HAL;
     if (dwDeviceType != D3DDEVTYPE_SW &&
-        D3DFEDeviceTypeUsable(nAdapter, D3DDEVTYPE_REF, Format, bFullScreen))
+        D3DFEDeviceTypeUsable(nAdapter, D3DDEVTYPE_REF, Format, bWindowed))
         return D3DDEVTYPE_REF;
-    if (D3DFEDeviceTypeUsable(nAdapter, D3DDEVTYPE_SW, Format, bFullScreen))
+    if (D3DFEDeviceTypeUsable(nAdapter, D3DDEVTYPE_SW, Format, bWindowed))
         return D3DDEVTYPE_SW;
     OutputDebugStringA("Tervane *ERROR* : Unknown 3D device!\n");
     return D3DDEVTYPE_REF;
@@ -47,7 +48,7 @@ static bool D3DFEDepthFormatUsable(int nAdapter, D3DDEVTYPE dwDeviceType, D3DFOR
 D3DFORMAT D3DFEPickDepthBufferFormat(int nAdapter, D3DDEVTYPE dwDeviceType, DWORD dwStencil,
                                      BOOL bFullScreen, D3DFORMAT dwPreferredFormat)
 {
-    D3DFORMAT Format = D3DFEDisplayFormat(nAdapter, bFullScreen);
+    D3DFORMAT Format = D3DFEDisplayFormat(nAdapter, bFullScreen, NULL);
     if (dwPreferredFormat != D3DFMT_UNKNOWN &&
         D3DFEDepthFormatUsable(nAdapter, dwDeviceType, Format, dwPreferredFormat))
         return dwPreferredFormat;

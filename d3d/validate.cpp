@@ -167,8 +167,16 @@ int D3DFECheckRenderingVariables(int* pnAdapter, BOOL* pbFullScreen, int* pnMode
     const DisplayMode& safe = Adapter[A].Mode[Adapter[A].nDefaultMode];
     BOOL bWindowed = F ? FALSE : TRUE;
 
-    // Colour depth: the format of full-screen mode M, also in window mode.
-    D3DFORMAT Format = Adapter[A].Mode[M].Format;
+    // Colour depth. A window is shown in the desktop's mode, which the adapter lists by
+    // now, so that is the format a window is tested with; full screen tests mode M.
+    int nTested = M;
+    if (!F) {
+        int nDesktop = D3DFEFindMode(A, (int)D3DFE.dwDesktopWidth, (int)D3DFE.dwDesktopHeight,
+                                     (int)D3DFE.dwDesktopBPP);
+        if (nDesktop != -1)
+            nTested = nDesktop;
+    }
+    D3DFORMAT Format = Adapter[A].Mode[nTested].Format;
     if (D3DFE.lpD3D8->CheckDeviceType((UINT)A, T, Format, Format, bWindowed) != D3D_OK) {
         D3DFEShowCursor(1);
         snprintf(szText, sizeof(szText),
@@ -180,9 +188,11 @@ int D3DFECheckRenderingVariables(int* pnAdapter, BOOL* pbFullScreen, int* pnMode
         if (!bConsent)
             return 0;
         M = Adapter[A].nDefaultMode;
+        if (F)
+            nTested = M;
     }
 
-    if (D3DFE.lpD3D8->CheckDeviceMultiSampleType((UINT)A, T, Adapter[A].Mode[M].Format,
+    if (D3DFE.lpD3D8->CheckDeviceMultiSampleType((UINT)A, T, Adapter[A].Mode[nTested].Format,
                                                  bWindowed, MS) != D3D_OK) {
         D3DFEShowCursor(1);
         bool bConsent = D3DFEAsk("This number of MultiSample is not supported by the current 3D "

@@ -204,8 +204,8 @@ static void D3DFEAppendApplicationMenus(void)
 int D3DFEBuildMenus(void)
 {
     // Capability checks use the display format the device is being created for.
-    D3DFORMAT Format = D3DFEDisplayFormat(D3DFE.nAdapter, D3DFE.bFullScreen);
-    BOOL bWindowed = D3DFE.bFullScreen ? FALSE : TRUE;
+    BOOL bWindowed;
+    D3DFORMAT Format = D3DFEDisplayFormat(D3DFE.nAdapter, D3DFE.bFullScreen, &bWindowed);
 
     D3DFE.hMainMenu = CreateMenu();
     if (D3DFE.hMainMenu == NULL)
