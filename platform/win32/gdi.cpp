@@ -1,0 +1,297 @@
+// The GDI subset: device contexts of the screen, a window's client area or a whole
+// window; stock pens, brushes and fonts; filled rectangles and text in the bitmap font.
+// Drawing goes into the desktop image at screen positions; releasing a DC that drew
+// shows the program window's client area as the backend's picture.
+#include <algorithm>
+#include <cstring>
+
+#include "machine.h"
+#include "video/screen.h"
+#include "win32/internal.h"
+#include "win32/w32_font.h"
+#include "win32/w32_state.h"
+
+namespace {
+
+enum W32ObjectKind { W32_OBJ_NONE, W32_OBJ_BRUSH, W32_OBJ_PEN, W32_OBJ_FONT };
+
+struct W32StockObject {
+    W32ObjectKind kind;
+    COLORREF color;
+    bool isNull;                    // NULL_PEN, NULL_BRUSH: draws nothing
+};
+
+// By GetStockObject index.
+const W32StockObject kStock[] = {
+    {W32_OBJ_BRUSH, RGB(255, 255, 255), false},   // WHITE_BRUSH
+    {W32_OBJ_BRUSH, RGB(192, 192, 192), false},   // LTGRAY_BRUSH
+    {W32_OBJ_BRUSH, RGB(128, 128, 128), false},   // GRAY_BRUSH
+    {W32_OBJ_BRUSH, RGB(64, 64, 64), false},      // DKGRAY_BRUSH
+    {W32_OBJ_BRUSH, RGB(0, 0, 0), false},         // BLACK_BRUSH
+    {W32_OBJ_BRUSH, 0, true},                     // NULL_BRUSH
+    {W32_OBJ_PEN, RGB(255, 255, 255), false},     // WHITE_PEN
+    {W32_OBJ_PEN, RGB(0, 0, 0), false},           // BLACK_PEN
+    {W32_OBJ_PEN, 0, true},                       // NULL_PEN
+    {W32_OBJ_NONE, 0, false},
+    {W32_OBJ_FONT, 0, false},                     // OEM_FIXED_FONT
+    {W32_OBJ_FONT, 0, false},                     // ANSI_FIXED_FONT
+    {W32_OBJ_FONT, 0, false},                     // ANSI_VAR_FONT
+    {W32_OBJ_FONT, 0, false},                     // SYSTEM_FONT
+    {W32_OBJ_FONT, 0, false},                     // DEVICE_DEFAULT_FONT
+    {W32_OBJ_NONE, 0, false},
+    {W32_OBJ_FONT, 0, false},                     // SYSTEM_FIXED_FONT
+    {W32_OBJ_FONT, 0, false},                     // DEFAULT_GUI_FONT
+};
+constexpr int kStockCount = (int)(sizeof(kStock) / sizeof(kStock[0]));
+
+HGDIOBJ w32_stock_handle(int index)
+{
+    return (HGDIOBJ)&kStock[index];
+}
+
+const W32StockObject* w32_stock(HGDIOBJ h)
+{
+    for (const W32StockObject& object : kStock)
+        if (h == (HGDIOBJ)&object && object.kind != W32_OBJ_NONE)
+            return &object;
+    return nullptr;
+}
+
+struct W32Dc {
+    HDC handle;
+    HWND hwnd;                      // NULL: the screen
+    bool wholeWindow;               // GetWindowDC: origin at the window's top-left
+    HGDIOBJ pen;
+    HGDIOBJ brush;
+    HGDIOBJ font;
+    int bkMode;                     // TRANSPARENT or OPAQUE
+    COLORREF textColor;
+    bool drew;                      // something was drawn since GetDC
+};
+
+std::vector<W32Dc>& dcs()
+{
+    static std::vector<W32Dc> list;
+    return list;
+}
+
+W32Dc* w32_dc(HDC hdc)
+{
+    for (W32Dc& dc : dcs())
+        if (hdc && dc.handle == hdc)
+            return &dc;
+    return nullptr;
+}
+
+HDC w32_new_dc(HWND hWnd, bool wholeWindow)
+{
+    if (hWnd && !w32_window(hWnd))
+        return nullptr;
+    const W32Dc dc{(HDC)w32_new_handle_value(), hWnd, wholeWindow, w32_stock_handle(BLACK_PEN),
+                   w32_stock_handle(WHITE_BRUSH), w32_stock_handle(SYSTEM_FONT), OPAQUE, RGB(0, 0, 0), false};
+    dcs().push_back(dc);
+    return dc.handle;
+}
+
+// The DC's drawing area in screen pixels, and where its (0, 0) is.
+bool w32_dc_area(const W32Dc& dc, RECT* area, POINT* origin)
+{
+    const DesktopImage& image = desktop_image();
+    RECT bounds{0, 0, image.width, image.height};
+    if (dc.hwnd) {
+        const W32Window* w = w32_window(dc.hwnd);
+        if (!w || w->minimized)
+            return false;
+        bounds = dc.wholeWindow ? w->rect : w->client;
+    }
+    *origin = POINT{bounds.left, bounds.top};
+    area->left = std::max<LONG>(bounds.left, 0);
+    area->top = std::max<LONG>(bounds.top, 0);
+    area->right = std::min<LONG>(bounds.right, image.width);
+    area->bottom = std::min<LONG>(bounds.bottom, image.height);
+    return area->left < area->right && area->top < area->bottom;
+}
+
+uint32_t w32_xrgb(COLORREF c)
+{
+    return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
+}
+
+// Fills [left, right) x [top, bottom) given in DC coordinates, clipped to the DC's area.
+void w32_fill(W32Dc& dc, int left, int top, int right, int bottom, COLORREF color)
+{
+    RECT area;
+    POINT origin;
+    if (!w32_dc_area(dc, &area, &origin))
+        return;
+    DesktopImage& image = desktop_image();
+    const int x0 = std::max<int>(left + origin.x, area.left);
+    const int y0 = std::max<int>(top + origin.y, area.top);
+    const int x1 = std::min<int>(right + origin.x, area.right);
+    const int y1 = std::min<int>(bottom + origin.y, area.bottom);
+    const uint32_t pixel = w32_xrgb(color);
+    for (int y = y0; y < y1; y++)
+        std::fill(image.pixels.begin() + (size_t)y * image.width + x0,
+                  image.pixels.begin() + (size_t)y * image.width + x1, pixel);
+    dc.drew = dc.drew || (x0 < x1 && y0 < y1);
+}
+
+int w32_glyph_width(const W32Glyph& glyph)
+{
+    return (int)std::strlen(glyph.rows[0]);
+}
+
+}  // namespace
+
+HDC GetDC(HWND hWnd)
+{
+    return w32_new_dc(hWnd, false);
+}
+
+HDC GetWindowDC(HWND hWnd)
+{
+    return w32_new_dc(hWnd, hWnd != nullptr);
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC)
+{
+    W32Dc* dc = w32_dc(hDC);
+    if (!dc || dc->hwnd != hWnd)
+        return 0;
+    const bool drew = dc->drew;
+    std::erase_if(dcs(), [hDC](const W32Dc& d) { return d.handle == hDC; });
+    const HWND main = win32_main_window();
+    const W32Window* w = w32_window(main);
+    if (drew && w && w->visible && !w->minimized)
+        desktop_show_rect(w->client.left, w->client.top, w->client.right - w->client.left,
+                          w->client.bottom - w->client.top);
+    return 1;
+}
+
+int GetDeviceCaps(HDC hdc, int index)
+{
+    if (!w32_dc(hdc))
+        return 0;
+    const MachineDesktop& desktop = machine().desktop;
+    switch (index) {
+    case BITSPIXEL:
+        return (int)desktop.bitsPerPixel;
+    case HORZRES:
+        return (int)desktop.width;
+    case VERTRES:
+        return (int)desktop.height;
+    case PLANES:
+        return 1;
+    case VREFRESH:
+        return 60;
+    default:
+        return 0;
+    }
+}
+
+HGDIOBJ GetStockObject(int i)
+{
+    if (i < 0 || i >= kStockCount || kStock[i].kind == W32_OBJ_NONE)
+        return nullptr;
+    return w32_stock_handle(i);
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
+    W32Dc* dc = w32_dc(hdc);
+    const W32StockObject* object = w32_stock(h);
+    if (!dc || !object)
+        return nullptr;
+    HGDIOBJ* slot = object->kind == W32_OBJ_PEN ? &dc->pen : object->kind == W32_OBJ_BRUSH ? &dc->brush : &dc->font;
+    const HGDIOBJ previous = *slot;
+    *slot = h;
+    return previous;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    W32Dc* dc = w32_dc(hdc);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    const int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    W32Dc* dc = w32_dc(hdc);
+    if (!dc)
+        return 0xFFFFFFFFu;
+    const COLORREF previous = dc->textColor;
+    dc->textColor = color;
+    return previous;
+}
+
+// The outline takes the pen and excludes the right and bottom edges; with the null pen
+// only the fill is drawn, one pixel smaller in each direction.
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
+{
+    W32Dc* dc = w32_dc(hdc);
+    if (!dc)
+        return FALSE;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const W32StockObject* pen = w32_stock(dc->pen);
+    const W32StockObject* brush = w32_stock(dc->brush);
+    if (pen->isNull) {
+        if (!brush->isNull)
+            w32_fill(*dc, left, top, right - 1, bottom - 1, brush->color);
+        return TRUE;
+    }
+    if (!brush->isNull)
+        w32_fill(*dc, left + 1, top + 1, right - 1, bottom - 1, brush->color);
+    w32_fill(*dc, left, top, right, top + 1, pen->color);
+    w32_fill(*dc, left, bottom - 1, right, bottom, pen->color);
+    w32_fill(*dc, left, top, left + 1, bottom, pen->color);
+    w32_fill(*dc, right - 1, top, right, bottom, pen->color);
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl)
+{
+    if (!w32_dc(hdc) || !psizl || c < 0 || (c > 0 && !lpString))
+        return FALSE;
+    int width = 0;
+    for (int i = 0; i < c; i++)
+        width += w32_glyph_width(*w32_font_glyph(lpString[i])) + W32_FONT_GAP;
+    psizl->cx = width * W32_FONT_SCALE;
+    psizl->cy = W32_FONT_CELL_ROWS * W32_FONT_SCALE;
+    return TRUE;
+}
+
+// (x, y) is the top-left of the text cell. With OPAQUE the cell is first filled white,
+// the default background colour.
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
+{
+    W32Dc* dc = w32_dc(hdc);
+    if (!dc || c < 0 || (c > 0 && !lpString))
+        return FALSE;
+    const int s = W32_FONT_SCALE;
+    if (dc->bkMode == OPAQUE) {
+        SIZE extent;
+        GetTextExtentPoint32A(hdc, lpString, c, &extent);
+        w32_fill(*dc, x, y, x + extent.cx, y + extent.cy, RGB(255, 255, 255));
+    }
+    int penX = x;
+    for (int i = 0; i < c; i++) {
+        const W32Glyph& glyph = *w32_font_glyph(lpString[i]);
+        const int width = w32_glyph_width(glyph);
+        for (int row = 0; row < W32_FONT_ROWS; row++)
+            for (int col = 0; col < width; col++)
+                if (glyph.rows[row][col] == '#') {
+                    const int px = penX + col * s;
+                    const int py = y + (row + 1) * s;
+                    w32_fill(*dc, px, py, px + s, py + s, dc->textColor);
+                }
+        penX += (width + W32_FONT_GAP) * s;
+    }
+    return TRUE;
+}
