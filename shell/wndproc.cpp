@@ -496,7 +496,7 @@ LRESULT CALLBACK D3DFEWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam
         return DefWindowProcA(hWnd, uMsg, wParam, lParam);
     case WM_KEYDOWN:
         if (D3DFE.b3DMenus)
-            D3DFE3DMenuKeyDown(wParam);
+            D3DFE3DMenuKeyDown((DWORD)wParam);
         return 0;
     case WM_COMMAND:
         if (!D3DFECommand(LOWORD(wParam)))
