@@ -1,0 +1,266 @@
+// Presentation: Present in a window (a copy into the desktop image) and in full screen
+// (a flip chain shown by the backend), the front buffer, CopyRects, and lost devices.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "d3d8/d3d8_internal.h"
+#include "video/backend.h"
+#include "video/screen.h"
+#include "win32/internal.h"
+
+namespace {
+
+// One pixel of a colour surface as 0x00RRGGBB.
+uint32_t d3dp_xrgb(const D3d8Surface* surface, int x, int y)
+{
+    return raster_read_pixel(&surface->raster, x, y) & 0x00FFFFFF;
+}
+
+bool d3dp_rect_inside(const RECT& r, UINT width, UINT height)
+{
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= LONG(width) &&
+           r.bottom <= LONG(height);
+}
+
+// Copies `src` of the back buffer onto `dst` of the window's client area in the desktop
+// image, stretching by nearest pixel when the sizes differ.
+void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst, HWND window)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    const int clientWidth = int(client.right - client.left), clientHeight = int(client.bottom - client.top);
+    if (clientWidth <= 0 || clientHeight <= 0 || win32_window_is_minimized(window))
+        return;
+
+    DesktopImage& desk = desktop_image();
+    const int srcWidth = int(src.right - src.left), srcHeight = int(src.bottom - src.top);
+    const int dstWidth = int(dst.right - dst.left), dstHeight = int(dst.bottom - dst.top);
+    const int x0 = std::max<int>(dst.left, 0), x1 = std::min<int>(dst.right, clientWidth);
+    const int y0 = std::max<int>(dst.top, 0), y1 = std::min<int>(dst.bottom, clientHeight);
+    for (int y = y0; y < y1; ++y) {
+        const int screenY = origin.y + y;
+        if (screenY < 0 || screenY >= desk.height)
+            continue;
+        const int sy = int(src.top) + int(int64_t(y - dst.top) * srcHeight / dstHeight);
+        uint32_t* row = &desk.pixels[size_t(screenY) * desk.width];
+        for (int x = x0; x < x1; ++x) {
+            const int screenX = origin.x + x;
+            if (screenX < 0 || screenX >= desk.width)
+                continue;
+            const int sx = int(src.left) + int(int64_t(x - dst.left) * srcWidth / dstWidth);
+            row[screenX] = d3dp_xrgb(back, sx, sy);
+        }
+    }
+    desktop_show_rect(origin.x, origin.y, clientWidth, clientHeight);
+}
+
+VideoPixelFormat d3dp_video_format(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_R5G6B5: return VIDEO_PIXELS_RGB565;
+    case D3DFMT_X1R5G5B5: return VIDEO_PIXELS_XRGB1555;
+    default: return VIDEO_PIXELS_XRGB8888;
+    }
+}
+
+// Moves the pixels of a surface into another without moving the surfaces themselves, so
+// every interface pointer keeps naming the same buffer of the chain.
+void d3dp_take_pixels(D3d8Surface* to, std::vector<uint8_t>&& pixels)
+{
+    to->memory = std::move(pixels);
+    to->raster.pixels = to->memory.data();
+}
+
+// Rotates the chain: the front buffer shows back buffer 0, each back buffer takes the
+// next one's pixels, and the last one receives the frame shown before.
+void d3dp_flip(D3d8Device* device)
+{
+    std::vector<uint8_t> shown = std::move(device->frontBuffer->memory);
+    d3dp_take_pixels(device->frontBuffer, std::move(device->backBuffers[0]->memory));
+    for (size_t i = 0; i + 1 < device->backBuffers.size(); ++i)
+        d3dp_take_pixels(device->backBuffers[i], std::move(device->backBuffers[i + 1]->memory));
+    d3dp_take_pixels(device->backBuffers.back(), std::move(shown));
+}
+
+}  // namespace
+
+// [SECTION] Lost devices
+
+void d3d8_device_update_lost(D3d8Device* device)
+{
+    MachineD3D& model = machine().d3d;
+    if (model.loseDeviceCalls >= 0) {
+        device->lost = D3D8_DEVICE_LOST;
+        device->lostCallsLeft = std::exchange(model.loseDeviceCalls, -1);
+    }
+    if (device->params.Windowed || device->lostCallsLeft >= 0)
+        return;
+    // A full-screen device cannot show anything while its window is away.
+    const bool away = !win32_app_is_active() || win32_window_is_minimized(device->focusWindow);
+    if (away)
+        device->lost = D3D8_DEVICE_LOST;
+    else if (device->lost == D3D8_DEVICE_LOST)
+        device->lost = D3D8_DEVICE_NOT_RESET;
+}
+
+HRESULT D3d8Device::TestCooperativeLevel()
+{
+    if (HRESULT hr = d3d8_injected(MACHINE_D3D_TEST_COOPERATIVE_LEVEL); hr != D3D_OK)
+        return hr;
+    d3d8_device_update_lost(this);
+    if (lostCallsLeft > 0) {
+        --lostCallsLeft;
+        return D3DERR_DEVICELOST;
+    }
+    if (lostCallsLeft == 0) {
+        lostCallsLeft = -1;
+        lost = D3D8_DEVICE_NOT_RESET;
+    }
+    switch (lost) {
+    case D3D8_DEVICE_LOST: return D3DERR_DEVICELOST;
+    case D3D8_DEVICE_NOT_RESET: return D3DERR_DEVICENOTRESET;
+    default: return D3D_OK;
+    }
+}
+
+// [SECTION] Present
+
+HRESULT D3d8Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                            const RGNDATA* pDirtyRegion)
+{
+    (void)pDirtyRegion;
+    if (inScene)
+        return D3DERR_INVALIDCALL;
+    const bool copies = params.SwapEffect == D3DSWAPEFFECT_COPY || params.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
+    if ((pSourceRect || pDestRect) && (!copies || !params.Windowed))
+        return D3DERR_INVALIDCALL;
+    D3d8Surface* back = backBuffers[0];
+    const RECT whole = {0, 0, LONG(back->desc.Width), LONG(back->desc.Height)};
+    const RECT src = pSourceRect ? *pSourceRect : whole;
+    if (!d3dp_rect_inside(src, back->desc.Width, back->desc.Height))
+        return D3DERR_INVALIDCALL;
+    // In full screen the chain is shown on the display whatever window is named.
+    const HWND target = params.Windowed && hDestWindowOverride ? hDestWindowOverride : window;
+    if (params.Windowed && !IsWindow(target))
+        return D3DERR_INVALIDCALL;
+    for (D3d8Surface* buffer : backBuffers)
+        if (buffer->locked)
+            return D3DERR_INVALIDCALL;
+    if (HRESULT hr = d3d8_injected(MACHINE_D3D_PRESENT); hr != D3D_OK)
+        return hr;
+    d3d8_device_update_lost(this);
+    if (lost != D3D8_DEVICE_OK)
+        return D3DERR_DEVICELOST;
+    d3d8_device_flush(this);
+
+    if (params.Windowed) {
+        RECT client = {};
+        GetClientRect(target, &client);
+        const RECT dst = pDestRect ? *pDestRect : client;
+        if (dst.left < dst.right && dst.top < dst.bottom)
+            d3dp_present_to_window(back, src, dst, target);
+        if (frontBuffer)
+            d3dp_flip(this);
+    } else {
+        if (copies)
+            std::memcpy(frontBuffer->memory.data(), back->memory.data(), back->memory.size());
+        else
+            d3dp_flip(this);
+        const VideoFrame frame = {frontBuffer->memory.data(), int(frontBuffer->desc.Width),
+                                  int(frontBuffer->desc.Height), frontBuffer->raster.pitch,
+                                  d3dp_video_format(frontBuffer->desc.Format)};
+        video().show_frame(&frame, params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    }
+    platform_frame_presented();
+    return D3D_OK;
+}
+
+HRESULT D3d8Device::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** ppBackBuffer)
+{
+    if (!ppBackBuffer)
+        return D3DERR_INVALIDCALL;
+    *ppBackBuffer = nullptr;
+    if (BackBuffer >= backBuffers.size() || Type != D3DBACKBUFFER_TYPE_MONO)
+        return D3DERR_INVALIDCALL;
+    backBuffers[BackBuffer]->AddRef();
+    *ppBackBuffer = backBuffers[BackBuffer];
+    return D3D_OK;
+}
+
+HRESULT D3d8Device::GetDisplayMode(D3DDISPLAYMODE* pMode)
+{
+    if (!pMode)
+        return D3DERR_INVALIDCALL;
+    if (params.Windowed)
+        return d3d->GetAdapterDisplayMode(adapter, pMode);
+    *pMode = displayMode;
+    return D3D_OK;
+}
+
+// [SECTION] Front buffer and copies
+
+HRESULT D3d8Device::GetFrontBuffer(IDirect3DSurface8* pDestSurface)
+{
+    if (!pDestSurface)
+        return D3DERR_INVALIDCALL;
+    D3d8Surface* dst = d3d8_surface(pDestSurface);
+    // What the screen shows: the whole desktop for a windowed device, the mode's picture in
+    // full screen, always as A8R8G8B8 in an image surface of that size.
+    const DesktopImage& desk = desktop_image();
+    const UINT width = params.Windowed ? UINT(desk.width) : frontBuffer->desc.Width;
+    const UINT height = params.Windowed ? UINT(desk.height) : frontBuffer->desc.Height;
+    if (dst->device != this || dst->desc.Format != D3DFMT_A8R8G8B8 || dst->desc.Pool != D3DPOOL_SYSTEMMEM ||
+        dst->locked || dst->desc.Width != width || dst->desc.Height != height)
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = d3d8_injected(MACHINE_D3D_GET_FRONT_BUFFER); hr != D3D_OK)
+        return hr;
+    d3d8_device_flush(this);
+    for (UINT y = 0; y < height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst->memory.data() + size_t(y) * dst->raster.pitch);
+        for (UINT x = 0; x < width; ++x)
+            row[x] = 0xFF000000 | (params.Windowed ? desk.pixels[size_t(y) * desk.width + x] & 0x00FFFFFF
+                                                   : d3dp_xrgb(frontBuffer, int(x), int(y)));
+    }
+    return D3D_OK;
+}
+
+HRESULT D3d8Device::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSourceRectsArray, UINT cRects,
+                              IDirect3DSurface8* pDestinationSurface, const POINT* pDestPointsArray)
+{
+    if (!pSourceSurface || !pDestinationSurface || pSourceSurface == pDestinationSurface)
+        return D3DERR_INVALIDCALL;
+    D3d8Surface* src = d3d8_surface(pSourceSurface);
+    D3d8Surface* dst = d3d8_surface(pDestinationSurface);
+    if (src->device != this || dst->device != this || src->desc.Format != dst->desc.Format ||
+        raster_format_is_depth(uint32_t(src->desc.Format)) || src->desc.MultiSampleType != D3DMULTISAMPLE_NONE ||
+        src->locked || dst->locked)
+        return D3DERR_INVALIDCALL;
+    const RECT whole = {0, 0, LONG(src->desc.Width), LONG(src->desc.Height)};
+    const UINT count = pSourceRectsArray ? cRects : 1;
+    // Every rectangle must lie inside both surfaces: nothing is clipped or stretched.
+    for (UINT i = 0; i < count; ++i) {
+        const RECT& r = pSourceRectsArray ? pSourceRectsArray[i] : whole;
+        const POINT at = pDestPointsArray ? pDestPointsArray[i] : POINT{r.left, r.top};
+        const RECT d = {at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)};
+        if (!d3dp_rect_inside(r, src->desc.Width, src->desc.Height) ||
+            !d3dp_rect_inside(d, dst->desc.Width, dst->desc.Height))
+            return D3DERR_INVALIDCALL;
+    }
+    if (HRESULT hr = d3d8_injected(MACHINE_D3D_COPY_RECTS); hr != D3D_OK)
+        return hr;
+    if (src == renderTarget || dst == renderTarget)
+        d3d8_device_flush(this);
+    const int bytes = raster_bytes_per_pixel(uint32_t(src->desc.Format));
+    for (UINT i = 0; i < count; ++i) {
+        const RECT& r = pSourceRectsArray ? pSourceRectsArray[i] : whole;
+        const POINT at = pDestPointsArray ? pDestPointsArray[i] : POINT{r.left, r.top};
+        const size_t rowBytes = size_t(r.right - r.left) * bytes;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::memcpy(dst->memory.data() + size_t(at.y + (y - r.top)) * dst->raster.pitch + size_t(at.x) * bytes,
+                        src->memory.data() + size_t(y) * src->raster.pitch + size_t(r.left) * bytes, rowBytes);
+    }
+    return D3D_OK;
+}
