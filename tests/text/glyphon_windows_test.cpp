@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/testkit.h"
 #include "text/glyphon_internal.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEST(GlyphonWindows, PoolHandsOutLowestFreeIndexAndOverflows)
     for (int i = 1; i < MAX_WINDOWS; ++i)
         ASSERT_EQ(GlyphonCreateWindow(10, 1), i);
     EXPECT_EQ(GlyphonCreateWindow(10, 1), 0);
+    EXPECT_EQ(testkit_debug_lines().back(), "\nGlyphonCreateWindow WARNING: MAX_WINDOWS overflow.\n");
     GlyphonDeleteWindow(7);
     EXPECT_EQ(TextWindows[7].dwFlags, 0u);
     EXPECT_EQ(TextWindows[7].pszText, nullptr);

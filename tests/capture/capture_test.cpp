@@ -1,0 +1,231 @@
+// Screen capture on the reference device: file layout, numbering, pixels and failures.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture/capture.h"
+#include "d3d/d3d.h"
+#include "testkit/testkit.h"
+#include "win32/win32.h"
+
+namespace {
+
+constexpr D3DCOLOR kBackground = 0xFF102030;
+constexpr D3DCOLOR kMarker = 0xFFC08040;
+const D3DRECT kMarkerRect = {10, 5, 30, 12};   // near the top left: shows the row order
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+uint32_t U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// A device on D3DFE as the shell would hold it, in a fresh working directory that has
+// an empty "shots" folder.
+class Capture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/capture_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_EQ(mkdir("shots", 0755), 0);
+        ASSERT_TRUE(testkit_start_platform(machine_default(1024, 768, 32)));
+    }
+
+    void TearDown() override
+    {
+        if (D3DFE.lpDev8)
+            D3DFE.lpDev8->Release();
+        if (lpD3D)
+            lpD3D->Release();
+        std::system(("rm -rf " + dir).c_str());
+    }
+
+    // Full screen 640 x 480 in mode 0 of adapter 0, or a window whose client area is
+    // width x height at (50, 60) on the desktop.
+    void CreateDevice(bool bFullScreen, UINT width, UINT height)
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "CaptureTest";
+        RegisterClassA(&wc);
+        D3DFE.hWnd = CreateWindowExA(0, "CaptureTest", "Capture", WS_POPUP | WS_VISIBLE, 50, 60, width, height,
+                                     NULL, NULL, NULL, NULL);
+        ASSERT_NE(D3DFE.hWnd, (HWND)NULL);
+        lpD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(lpD3D, nullptr);
+        D3DPRESENT_PARAMETERS pp = {};
+        pp.BackBufferWidth = width;
+        pp.BackBufferHeight = height;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = bFullScreen ? D3DSWAPEFFECT_DISCARD : D3DSWAPEFFECT_COPY;
+        pp.hDeviceWindow = D3DFE.hWnd;
+        pp.Windowed = bFullScreen ? FALSE : TRUE;
+        pp.FullScreen_RefreshRateInHz = bFullScreen ? 60 : 0;
+        ASSERT_EQ(lpD3D->CreateDevice(0, D3DDEVTYPE_REF, D3DFE.hWnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                                      &D3DFE.lpDev8),
+                  D3D_OK);
+        D3DFE.bFullScreen = bFullScreen;
+        D3DFE.nAdapter = 0;
+        D3DFE.nMode = 0;
+        Adapter[0].nNumberOfModes = 1;
+        Adapter[0].Mode[0] = DisplayMode{width, height, 60, D3DFMT_X8R8G8B8};
+        D3DFE.dwDesktopWidth = 1024;
+        D3DFE.dwDesktopHeight = 768;
+        D3DFE.dwWindowWidth = width;
+        D3DFE.dwWindowHeight = height;
+
+        IDirect3DDevice8* lpDev = D3DFE.lpDev8;
+        ASSERT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, kBackground, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(lpDev->Clear(1, &kMarkerRect, D3DCLEAR_TARGET, kMarker, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    }
+
+    std::string dir;
+    IDirect3D8* lpD3D = nullptr;
+};
+
+// The stored colour of picture pixel (x, y) of a bottom-up 24-bit BMP, as 0xRRGGBB.
+uint32_t BmpPixel(const std::vector<uint8_t>& bmp, int x, int y)
+{
+    const uint32_t W = U32(bmp, 18), H = U32(bmp, 22);
+    const size_t S = 3 * W + (W % 4);
+    const size_t at = 54 + (H - 1 - y) * S + 3 * x;
+    return (bmp[at + 2] << 16) | (bmp[at + 1] << 8) | bmp[at];
+}
+
+TEST_F(Capture, FullScreenFileHasTheHeadersAndThePresentedPixels)
+{
+    CreateDevice(true, 640, 480);
+    ASSERT_EQ(D3DFEScreenCapture("SHOTS\\"), 1);
+    auto bmp = ReadFile(dir + "/shots/Screen0000.bmp");
+    ASSERT_EQ(bmp.size(), 921654u);
+    const struct { size_t at; int size; uint32_t value; } fields[] = {
+        {0, 2, 0x4D42}, {2, 4, 921654}, {6, 2, 0}, {8, 2, 0}, {10, 4, 54},
+        {14, 4, 40}, {18, 4, 640}, {22, 4, 480}, {26, 2, 1}, {28, 2, 24}, {30, 4, 0},
+        {34, 4, 921600}, {38, 4, 0}, {42, 4, 0}, {46, 4, 0}, {50, 4, 0},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(f.size == 2 ? U16(bmp, f.at) : U32(bmp, f.at), f.value) << "offset " << f.at;
+
+    TestkitFrame frame;
+    ASSERT_TRUE(testkit_last_frame(frame));
+    ASSERT_EQ(frame.width, 640);
+    int nDifferent = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            nDifferent += BmpPixel(bmp, x, y) != (frame.at(x, y) & 0xFFFFFF);
+    EXPECT_EQ(nDifferent, 0);
+    EXPECT_EQ(BmpPixel(bmp, 10, 5), kMarker & 0xFFFFFF);
+    EXPECT_EQ(BmpPixel(bmp, 30, 12), kBackground & 0xFFFFFF);
+    EXPECT_EQ(testkit_message_beeps(), 1);
+    const std::string log = testkit_debug_text();
+    EXPECT_NE(log.find("Tervane : Saving SHOTS\\Screen0000.bmp... Done!\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("lpD3DSImageSurface released. Ref count=0\n"), std::string::npos);
+    EXPECT_NE(log.find("Tervane : Screen capture successful\n"), std::string::npos);
+}
+
+TEST_F(Capture, WindowModeSavesTheClientAreaWithPaddedRows)
+{
+    CreateDevice(false, 301, 200);
+    ASSERT_EQ(D3DFEScreenCapture(""), 1);   // an empty directory: the current one
+    auto bmp = ReadFile(dir + "/Screen0000.bmp");
+    ASSERT_EQ(bmp.size(), 180854u);
+    EXPECT_EQ(U32(bmp, 2), 180854u);
+    EXPECT_EQ(U32(bmp, 18), 301u);
+    EXPECT_EQ(U32(bmp, 22), 200u);
+    EXPECT_EQ(U32(bmp, 34), 200u * 904u);
+    for (int row = 0; row < 200; ++row)
+        ASSERT_EQ(bmp[54 + row * 904 + 903], 0) << "padding of row " << row;
+    EXPECT_EQ(BmpPixel(bmp, 10, 5), kMarker & 0xFFFFFF);
+    EXPECT_EQ(BmpPixel(bmp, 9, 5), kBackground & 0xFFFFFF);
+    EXPECT_EQ(BmpPixel(bmp, 300, 199), kBackground & 0xFFFFFF);
+    // The desktop copy and the client copy each have their release line.
+    auto lines = testkit_debug_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "lpD3DSImageSurface released. Ref count=0\n"), 2);
+}
+
+TEST_F(Capture, NextFreeNumberAndLongDirectories)
+{
+    CreateDevice(true, 64, 48);
+    for (const char* name : {"shots/Screen0000.bmp", "shots/Screen0002.bmp"})
+        std::ofstream(name) << "x";
+    ASSERT_EQ(D3DFEScreenCapture("SHOTS\\"), 1);
+    EXPECT_EQ(ReadFile(dir + "/shots/Screen0001.bmp").size(), 54u + 48 * 192);
+    ASSERT_EQ(D3DFEScreenCapture("SHOTS\\"), 1);
+    EXPECT_TRUE(Exists(dir + "/shots/Screen0003.bmp"));
+    EXPECT_EQ(ReadFile(dir + "/shots/Screen0000.bmp").size(), 1u);   // never overwritten
+
+    // A directory far longer than 17 characters.
+    const std::string longName(200, 'd');
+    ASSERT_EQ(mkdir(longName.c_str(), 0755), 0);
+    ASSERT_EQ(D3DFEScreenCapture((longName + "\\").c_str()), 1);
+    EXPECT_TRUE(Exists(dir + "/" + longName + "/Screen0000.bmp"));
+}
+
+TEST_F(Capture, FailuresWriteNothingAndReturnZero)
+{
+    CreateDevice(true, 64, 48);
+    ASSERT_EQ(D3DFEScreenCapture("MISSING\\"), 0);
+    EXPECT_NE(testkit_debug_text().find("\nTervane *WARNING* : Unable to write MISSING\\Screen0000.bmp.\n"),
+              std::string::npos);
+    EXPECT_EQ(testkit_message_beeps(), 0);
+    EXPECT_FALSE(Exists(dir + "/MISSING"));
+
+    struct Case { MachineD3DCall call; const char* message; };
+    const Case cases[] = {
+        {MACHINE_D3D_CREATE_IMAGE_SURFACE, "Tervane *ERROR* : CreateImageSurface() failed in D3DFEScreenCapture\n"},
+        {MACHINE_D3D_GET_FRONT_BUFFER, "Tervane *ERROR* : GetFrontBuffer() failed in D3DFEScreenCapture\n"},
+        {MACHINE_D3D_LOCK_RECT, "Tervane *WARNING* : LockRect() failed in D3DFEScreenCapture().\n"},
+    };
+    const int nObjects = testkit_d3d_live_objects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        testkit_d3d_fail(c.call, D3DERR_INVALIDCALL, 0, 1);
+        EXPECT_EQ(D3DFEScreenCapture("SHOTS\\"), 0);
+        EXPECT_NE(testkit_debug_text().find(c.message), std::string::npos);
+        EXPECT_FALSE(Exists(dir + "/shots/Screen0000.bmp"));   // a half-written file is deleted
+        EXPECT_EQ(testkit_d3d_live_objects(), nObjects);       // both surfaces released
+    }
+    EXPECT_EQ(testkit_message_beeps(), 0);
+}
+
+TEST_F(Capture, WindowModeCopyFailureReleasesBothSurfaces)
+{
+    CreateDevice(false, 120, 90);
+    const int nObjects = testkit_d3d_live_objects();
+    testkit_d3d_fail(MACHINE_D3D_COPY_RECTS, D3DERR_INVALIDCALL, 0, 1);
+    EXPECT_EQ(D3DFEScreenCapture(""), 0);
+    const std::string log = testkit_debug_text();
+    EXPECT_NE(log.find("Tervane *ERROR* : CopyRects() failed in D3DFEScreenCapture\n"
+                       "lpD3DSTmp released. Ref count=0\n"
+                       "lpD3DSImageSurface released. Ref count=0\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(testkit_d3d_live_objects(), nObjects);
+}
+
+}   // namespace
