@@ -37,6 +37,9 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE e2e
 
+bench: configure
+	cmake --build $(BUILD_DIR) --target bench-scene -j $(JOBS) && ./$(BUILD_DIR)/bench-scene --matrix
+
 generate:
 	apt-get install -y -qq --no-install-recommends libfreetype-dev fonts-dejavu-core >/dev/null
 	cmake -S . -B $(BUILD_DIR) -G Ninja && cmake --build $(BUILD_DIR) --target generate

@@ -1,10 +1,11 @@
 // Frame timing of the demonstration's triangle scene on the CPU rasterizer.
 //
 //   bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] [--policy=tile|immediate]
-//               [--scenes=one|per-triangle]
+//               [--scenes=one|per-triangle] [--matrix]
 //
 // Renders N frames (time advancing 1/60 s a frame) into a W x H target and prints the
-// milliseconds per frame and the fragments per second.
+// milliseconds per frame and the fragments per second. --matrix runs 640x480 and
+// 1024x768, 16 and 32 bits, tile and immediate, with the other options as given.
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@ struct BenchOptions {
     int bitsPerPixel = 16;         // 16: R5G6B5, 32: X8R8G8B8
     bool tile = true;              // tile renderer (scene buffer) or immediate
     bool perTriangleScenes = false;  // close and reopen the scene around every triangle
+    bool matrix = false;           // run every size, depth and policy of the standard set
 };
 
 static bool bench_parse(int argc, char** argv, BenchOptions* options) {
@@ -42,19 +44,17 @@ static bool bench_parse(int argc, char** argv, BenchOptions* options) {
             options->perTriangleScenes = std::strcmp(arg, "--scenes=per-triangle") == 0;
             continue;
         }
+        if (std::strcmp(arg, "--matrix") == 0) {
+            options->matrix = true;
+            continue;
+        }
         std::fprintf(stderr, "bench-scene: unknown or invalid option %s\n", arg);
         return false;
     }
     return true;
 }
 
-int main(int argc, char** argv) {
-    BenchOptions options;
-    if (!bench_parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] "
-                             "[--policy=tile|immediate] [--scenes=one|per-triangle]\n");
-        return 2;
-    }
+static void bench_run(const BenchOptions& options) {
     int bytes = options.bitsPerPixel / 8;
     std::vector<uint8_t> memory((size_t)options.width * options.height * bytes);
     RasterSurface color = {memory.data(), options.width, options.height, options.width * bytes,
@@ -76,9 +76,34 @@ int main(int argc, char** argv) {
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double fragments = (double)raster_stats().fragments;
-    std::printf("%dx%d %d bpp %s %s: %d frames, %.2f ms/frame, %.1f Mfragments/s\n", options.width,
-                options.height, options.bitsPerPixel, options.tile ? "tile" : "immediate",
+    std::printf("%5dx%-5d %d bpp %-9s %-19s: %d frames, %8.2f ms/frame, %7.1f Mfragments/s\n",
+                options.width, options.height, options.bitsPerPixel, options.tile ? "tile" : "immediate",
                 options.perTriangleScenes ? "per-triangle scenes" : "one scene", options.frames,
                 seconds * 1000.0 / options.frames, fragments / seconds / 1e6);
+    std::fflush(stdout);
+}
+
+int main(int argc, char** argv) {
+    BenchOptions options;
+    if (!bench_parse(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] "
+                             "[--policy=tile|immediate] [--scenes=one|per-triangle] [--matrix]\n");
+        return 2;
+    }
+    if (!options.matrix) {
+        bench_run(options);
+        return 0;
+    }
+    const int sizes[2][2] = {{640, 480}, {1024, 768}};
+    for (const auto& size : sizes)
+        for (int bitsPerPixel : {16, 32})
+            for (bool tile : {true, false}) {
+                BenchOptions one = options;
+                one.width = size[0];
+                one.height = size[1];
+                one.bitsPerPixel = bitsPerPixel;
+                one.tile = tile;
+                bench_run(one);
+            }
     return 0;
 }

@@ -477,8 +477,8 @@ static bool raster_prepare(RasterDraw* draw, RasterTarget* target, const RasterS
     draw->clipY0 = std::max(0, state->viewport.y);
     int64_t x1 = (int64_t)state->viewport.x + state->viewport.width;
     int64_t y1 = (int64_t)state->viewport.y + state->viewport.height;
-    x1 = std::min<int64_t>(x1, color->width);
-    y1 = std::min<int64_t>(y1, color->height);
+    x1 = std::min<int64_t>({x1, color->width, RASTER_MAX_EXTENT});
+    y1 = std::min<int64_t>({y1, color->height, RASTER_MAX_EXTENT});
     if (draw->depthTest) {
         x1 = std::min<int64_t>(x1, depth->width);
         y1 = std::min<int64_t>(y1, depth->height);

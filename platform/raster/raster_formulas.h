@@ -11,8 +11,12 @@
 
 constexpr int RASTER_SUBPIXEL_BITS = 8;                  // positions snap to 1/256 pixel
 constexpr int64_t RASTER_SUBPIXEL_ONE = 1 << RASTER_SUBPIXEL_BITS;
-constexpr double RASTER_GUARD_BAND = 8192.0;             // |x|, |y| beyond this are clipped first
+constexpr double RASTER_GUARD_BAND = 32768.0;            // |x|, |y| beyond this are clipped first
+constexpr int RASTER_MAX_EXTENT = 32768;                 // pixels drawn per axis at most
 constexpr int RASTER_TILE_SIZE = 32;                     // tile renderer's tile, pixels
+
+// Inside the guard band snapped positions need 24 bits, edge values and areas under 2^50,
+// and colour numerators under 2^60: all exact in int64_t, and weights exact in a double.
 
 // A screen coordinate in 1/256 pixel, rounded to nearest (halves up). Callers have
 // already clipped the value to the guard band, so the result fits easily.

@@ -134,6 +134,27 @@ TEST(RasterPrecision, ReopeningScenesLeavesUntouchedPixelsAlone) {
     EXPECT_EQ(color.memory, before);
 }
 
+TEST(RasterPrecision, SceneWorkReachesTheTargetAtTheFlush) {
+    TestSurface color(40, 8, RASTER_FMT_X1R5G5B5);
+    RasterSceneBuffer scene;
+    RasterTarget target = {&color.surface, nullptr, &scene};
+    RasterState state = test_state(40, 8, true);
+    raster_scene_begin(&target);
+    RasterRect rect = {30, 0, 10, 8};   // a second tile
+    raster_clear(&target, &rect, RASTER_CLEAR_TARGET, 0xFF101010u, 1.0f, 0);
+    std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 39.5f, 7.5f, 0xFF0C0C0Cu);
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    EXPECT_EQ(color.raw(35, 3), 0u);   // nothing written before the flush
+    raster_scene_flush(&target, false);
+    // 0x10 + 2 x 0x0C = 0x28 -> 5; without a clear 2 x 0x0C = 0x18 -> 3.
+    EXPECT_EQ(color.raw(35, 3), 0x8000u | (5u << 10) | (5u << 5) | 5u);
+    EXPECT_EQ(color.raw(5, 3), 0x8000u | (3u << 10) | (3u << 5) | 3u);
+    // After the flush, draws go straight to the target again.
+    ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    EXPECT_EQ(color.raw(5, 3), 0x8000u | (4u << 10) | (4u << 5) | 4u);   // widened 0x18 + 0x0C = 0x24 -> 4
+}
+
 // Mean absolute difference per channel between a 16-bit picture and a 32-bit one.
 double mean_abs_error(const TestSurface& low, const TestSurface& high) {
     double sum = 0;

@@ -368,6 +368,31 @@ TEST(RasterClear, RectangleLimitsAndSixteenBitTruncation) {
     EXPECT_EQ(depth.raw(0, 0), 0u);
 }
 
+TEST(RasterFormats, StoredLayoutAndReadBackOfEveryColourFormat) {
+    // 0x80C3E71F: a 128, r 195, g 231, b 31.
+    struct Case {
+        uint32_t format;
+        uint32_t raw;       // stored bits
+        uint32_t readBack;  // widened again
+    } cases[] = {
+        {RASTER_FMT_A8R8G8B8, 0x80C3E71Fu, 0x80C3E71Fu},
+        {RASTER_FMT_X8R8G8B8, 0xFFC3E71Fu, 0xFFC3E71Fu},
+        // r 195 >> 3 = 24, g 231 >> 2 = 57, b 31 >> 3 = 3; widened 198, 231, 24.
+        {RASTER_FMT_R5G6B5, (24u << 11) | (57u << 5) | 3u, 0xFFC6E718u},
+        // g 231 >> 3 = 28, widened 231; the X bit is set.
+        {RASTER_FMT_X1R5G5B5, 0x8000u | (24u << 10) | (28u << 5) | 3u, 0xFFC6E718u},
+        // 4 bits each: 8, 12, 14, 1; widened by repetition.
+        {RASTER_FMT_A4R4G4B4, 0x8CE1u, 0x88CCEE11u},
+    };
+    for (const Case& c : cases) {
+        TestSurface surface(3, 2, c.format);
+        raster_write_pixel(&surface.surface, 2, 1, 0x80C3E71Fu, false);
+        EXPECT_EQ(surface.raw(2, 1), c.raw) << "format " << c.format;
+        EXPECT_EQ(surface.pixel(2, 1), c.readBack) << "format " << c.format;
+        EXPECT_EQ(surface.raw(1, 1), 0u) << "format " << c.format;
+    }
+}
+
 TEST(RasterHostile, NonFiniteTrianglesAreDroppedOthersStillDrawn) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
