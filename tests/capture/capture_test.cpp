@@ -170,7 +170,7 @@ TEST_F(Capture, WindowModeSavesTheClientAreaWithPaddedRows)
 
 TEST_F(Capture, NextFreeNumberAndLongDirectories)
 {
-    CreateDevice(true, 64, 48);
+    CreateDevice(false, 64, 48);
     for (const char* name : {"shots/Screen0000.bmp", "shots/Screen0002.bmp"})
         std::ofstream(name) << "x";
     ASSERT_EQ(D3DFEScreenCapture("SHOTS\\"), 1);
@@ -188,7 +188,7 @@ TEST_F(Capture, NextFreeNumberAndLongDirectories)
 
 TEST_F(Capture, FailuresWriteNothingAndReturnZero)
 {
-    CreateDevice(true, 64, 48);
+    CreateDevice(false, 64, 48);
     ASSERT_EQ(D3DFEScreenCapture("MISSING\\"), 0);
     EXPECT_NE(testkit_debug_text().find("\nTervane *WARNING* : Unable to write MISSING\\Screen0000.bmp.\n"),
               std::string::npos);
