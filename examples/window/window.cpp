@@ -1,6 +1,6 @@
 // A small Win32 program on the platform's personality: one window with a caption,
-// painted with GDI; every key and left-button message and the window's end are
-// written to the debugger output. Esc closes the window and ends the program.
+// painted with GDI; its command line, every key and left-button message and the
+// window's end are written to the debugger output. Esc closes the window and ends the program.
 #include <cstdarg>
 #include <cstdio>
 
@@ -15,7 +15,7 @@ constexpr int kClientHeight = 480;
 
 __attribute__((format(printf, 1, 2))) void log_line(const char* format, ...)
 {
-    char line[96];
+    char line[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
@@ -77,8 +77,9 @@ LRESULT CALLBACK window_proc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow)
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
 {
+    log_line("WinMain \"%s\" %d\n", lpCmdLine, nCmdShow);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = window_proc;
     wc.hInstance = hInstance;

@@ -38,23 +38,26 @@ wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Win32 window sampl
 
 # The picture: centred on the 1024 x 768 screen (no window manager, so no frame),
 # a white square in the middle of a dark client area.
-pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info:; }
+pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
 for _ in $(seq 50); do
-    [ "$(pixel 512 384)" = white ] && break
+    [ "$(pixel 512 384)" = FFFFFF ] && break
     sleep 0.1
 done
-[ "$(pixel 512 384)" = white ] || fail "centre pixel is $(pixel 512 384), want white"
-[ "$(pixel 200 150)" != white ] && [ "$(pixel 200 150)" != black ] ||
-    fail "client corner pixel is $(pixel 200 150), want the dark grey background"
+centre=$(pixel 512 384)
+corner=$(pixel 200 150)
+[ "$centre" = FFFFFF ] || fail "centre pixel is $centre, want white"
+[ "$corner" != FFFFFF ] && [ "$corner" != 000000 ] ||
+    fail "client corner pixel is $corner, want the dark grey background"
 
-xdotool key --window "$wid" F2
+xdotool key --window "$wid" F2 || fail "xdotool F2"
 wait_line "WM_KEYDOWN 0x71"
-xdotool key --window "$wid" a
+xdotool key --window "$wid" a || fail "xdotool a"
 wait_line "WM_KEYDOWN 0x41"
-xdotool mousemove --window "$wid" 100 50 click 1
+xdotool mousemove --window "$wid" 100 50 click 1 || fail "xdotool click"
 wait_line "WM_LBUTTONDOWN 100,50"
 
-xdotool key --window "$wid" alt+F4
+# The window may be gone before xdotool sends the key releases: that error is expected.
+xdotool key --window "$wid" alt+F4 2>/dev/null || true
 wait_line "WM_SYSKEYDOWN 0x73"
 wait_line "WM_DESTROY"
 status=0
