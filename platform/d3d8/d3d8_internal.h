@@ -203,6 +203,7 @@ struct D3d8Device final : IDirect3DDevice8, D3d8Object {
 
     D3d8LostState lost = D3D8_DEVICE_OK;
     int32_t lostCallsLeft = -1;         // injected loss: DEVICELOST answers still due
+    bool appWasActive = false;          // the application has been active since creation
 
     D3d8Device(D3d8Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD flags,
                const D3DPRESENT_PARAMETERS& params);

@@ -169,9 +169,12 @@ T* d3dv_adopt(D3d8Device* device, T* resource)
     return resource;
 }
 
-// A texture level is bound together with its texture, which owns it.
+// A texture level is bound together with its texture, which owns it. The device's own
+// buffers are not counted: they live exactly as long as the device.
 void d3dv_bind_surface(D3d8Surface* surface)
 {
+    if (surface->ownedByHolder && !surface->container)
+        return;
     d3d8_bind(surface);
     if (surface->container)
         d3d8_bind(surface->container);
@@ -179,6 +182,8 @@ void d3dv_bind_surface(D3d8Surface* surface)
 
 void d3dv_unbind_surface(D3d8Surface* surface)
 {
+    if (surface->ownedByHolder && !surface->container)
+        return;
     D3d8Texture* container = surface->container;
     d3d8_unbind(surface);
     if (container)
@@ -232,11 +237,7 @@ D3d8Device::D3d8Device(D3d8Direct3D* owner, UINT adapterOrdinal, D3DDEVTYPE type
                                           params.MultiSampleType, params.AutoDepthStencilFormat == D3DFMT_D16_LOCKABLE);
 
     renderTarget = backBuffers[0];
-    d3d8_bind(renderTarget);
-    if (autoDepth) {
-        depthStencil = autoDepth;
-        d3d8_bind(depthStencil);
-    }
+    depthStencil = autoDepth;
 
     for (const D3dvStateDefault& entry : kD3dvRenderStates)
         renderStates[entry.state] = entry.value;

@@ -98,8 +98,12 @@ void d3d8_device_update_lost(D3d8Device* device)
     }
     if (device->params.Windowed || device->lostCallsLeft >= 0)
         return;
-    // A full-screen device cannot show anything while its window is away.
-    const bool away = !win32_app_is_active() || win32_window_is_minimized(device->focusWindow);
+    // A full-screen device cannot show anything while its window is away: minimised, or
+    // deactivated after the application had been active (a window never shown yet has
+    // not lost anything).
+    const bool active = win32_app_is_active();
+    device->appWasActive = device->appWasActive || active;
+    const bool away = win32_window_is_minimized(device->focusWindow) || (device->appWasActive && !active);
     if (away)
         device->lost = D3D8_DEVICE_LOST;
     else if (device->lost == D3D8_DEVICE_LOST)

@@ -1,0 +1,249 @@
+// Drawing through the device: scenes, vertex fetching (user memory, stream 0, 16-bit
+// indices with a base vertex), wrong draws, and the precision policy of the two adapters.
+#include <algorithm>
+#include <vector>
+
+#include "d3d8_test_support.h"
+
+namespace {
+
+// The colour the demonstration adds: alpha 255, red 15, green 9, blue 31.
+constexpr D3DCOLOR kDark = 0xFF0F091F;
+
+int Widen5(int c) { return (c << 3) | (c >> 2); }
+int Widen6(int c) { return (c << 2) | (c >> 4); }
+
+// Stored R5G6B5 after k additions of kDark, each written back to 16 bits at once.
+uint32_t PerDrawTruncation(int k)
+{
+    int r = 0, g = 0, b = 0;
+    for (int i = 0; i < k; ++i) {
+        r = std::min(255, Widen5(r) + 15) >> 3;
+        g = std::min(255, Widen6(g) + 9) >> 2;
+        b = std::min(255, Widen5(b) + 31) >> 3;
+    }
+    return uint32_t(r << 11 | g << 5 | b);
+}
+
+// Stored R5G6B5 after the exact sum of k additions is written once.
+uint32_t SumTruncation(int k)
+{
+    const int r = std::min(255, 15 * k), g = std::min(255, 9 * k), b = std::min(255, 31 * k);
+    return uint32_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+uint32_t ExactSum32(int k)
+{
+    return uint32_t(std::min(255, 15 * k) << 16 | std::min(255, 9 * k) << 8 | std::min(255, 31 * k));
+}
+
+}  // namespace
+
+class D3d8PrecisionTest : public D3d8Test, public ::testing::WithParamInterface<std::tuple<UINT, uint32_t>> {};
+
+// k additive draws in one scene over black, dither off, on each adapter and depth.
+TEST_P(D3d8PrecisionTest, AdditiveDrawsFollowTheAdaptersPrecision)
+{
+    const UINT adapter = std::get<0>(GetParam());
+    const uint32_t bpp = std::get<1>(GetParam());
+    Start(bpp);
+    const D3DFORMAT format = bpp == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+    ASSERT_EQ(Create(Windowed(format), adapter), D3D_OK);
+    lpDev->SetVertexShader(kD3d8TestFvf);
+    lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    lpDev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    D3d8TestVertex quad[6];
+    Quad(quad, -0.5f, -0.5f, kClientWidth - 0.5f, kClientHeight - 0.5f, kDark);
+
+    const bool tile = testkit_d3d_adapter(adapter).tileRenderer;
+    for (int k = 1; k <= 20; ++k) {
+        ASSERT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(lpDev->BeginScene(), D3D_OK);
+        for (int i = 0; i < k; ++i)
+            ASSERT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(D3d8TestVertex)), D3D_OK);
+        ASSERT_EQ(lpDev->EndScene(), D3D_OK);
+        const uint32_t expected = bpp == 32 ? ExactSum32(k) : tile ? SumTruncation(k) : PerDrawTruncation(k);
+        const uint32_t mask = bpp == 32 ? 0x00FFFFFF : 0xFFFF;
+        EXPECT_EQ(BackBufferPixel(5, 7) & mask, expected) << "k = " << k;
+        EXPECT_EQ(BackBufferPixel(kClientWidth - 1, kClientHeight - 1) & mask, expected) << "k = " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, D3d8PrecisionTest,
+                         ::testing::Combine(::testing::Values(0u, 1u), ::testing::Values(16u, 32u)));
+
+TEST_F(D3d8Test, TheTwoPrecisionsDifferWhereTheDemonstrationShowsThem)
+{
+    // A check on the formulas above: one draw rounds once either way; from the second
+    // draw on, the 16-bit sums drift apart.
+    EXPECT_EQ(PerDrawTruncation(1), SumTruncation(1));
+    EXPECT_NE(PerDrawTruncation(2), SumTruncation(2));
+    EXPECT_NE(PerDrawTruncation(20), SumTruncation(20));
+}
+
+TEST_F(D3d8Test, TileRendererWritesTheSceneWhenTheTargetIsLockedOrChanged)
+{
+    Start(16);
+    D3DPRESENT_PARAMETERS pp = Windowed(D3DFMT_R5G6B5);
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(Create(pp, 0), D3D_OK);
+    lpDev->SetVertexShader(kD3d8TestFvf);
+    lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    D3d8TestVertex quad[6];
+    Quad(quad, -0.5f, -0.5f, 7.5f, 7.5f, kDark);
+    lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+
+    // Three draws, a lock in the middle of the scene, three more: the lock writes the
+    // first three, so the stored value is that of two partial sums.
+    ASSERT_EQ(lpDev->BeginScene(), D3D_OK);
+    for (int i = 0; i < 3; ++i)
+        lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(D3d8TestVertex));
+    IDirect3DSurface8* back = nullptr;
+    lpDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(back->LockRect(&lr, NULL, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*static_cast<uint16_t*>(lr.pBits), SumTruncation(3));
+    back->UnlockRect();
+    for (int i = 0; i < 3; ++i)
+        lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(D3d8TestVertex));
+
+    // A change of render target writes the scene too.
+    IDirect3DSurface8* other = nullptr;
+    ASSERT_EQ(lpDev->CreateRenderTarget(8, 8, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, FALSE, &other), D3D_OK);
+    ASSERT_EQ(lpDev->SetRenderTarget(other, NULL), D3D_OK);
+    const int r = std::min(255, Widen5(int(SumTruncation(3) >> 11)) + 45) >> 3;
+    EXPECT_EQ(testkit_d3d_stored_pixel(back, 2, 2) >> 11, uint32_t(r));
+    ASSERT_EQ(lpDev->EndScene(), D3D_OK);
+    back->Release();
+    other->Release();
+}
+
+TEST_F(D3d8Test, DrawsReadVertexBuffersAndIndicesWithTheBaseVertex)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed(), 1), D3D_OK);
+    lpDev->SetVertexShader(kD3d8TestFvf);
+    // Vertices 0..5 unused, 6..9 the corners of the left half of the client area.
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(lpDev->CreateVertexBuffer(10 * sizeof(D3d8TestVertex), 0, kD3d8TestFvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    ASSERT_EQ(lpDev->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib), D3D_OK);
+    D3d8TestVertex* v = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<BYTE**>(&v), 0), D3D_OK);
+    const D3DCOLOR red = 0xFFFF0000;
+    for (int i = 0; i < 6; ++i)
+        v[i] = {100.0f, 100.0f, 0.5f, 1.0f, 0xFF00FF00};
+    v[6] = {-0.5f, -0.5f, 0.5f, 1.0f, red};
+    v[7] = {31.5f, -0.5f, 0.5f, 1.0f, red};
+    v[8] = {-0.5f, 47.5f, 0.5f, 1.0f, red};
+    v[9] = {31.5f, 47.5f, 0.5f, 1.0f, red};
+    vb->Unlock();
+    uint16_t* idx = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, reinterpret_cast<BYTE**>(&idx), 0), D3D_OK);
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    std::copy(indices, indices + 6, idx);
+    ib->Unlock();
+
+    lpDev->SetStreamSource(0, vb, sizeof(D3d8TestVertex));
+    lpDev->SetIndices(ib, 6);
+    lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(lpDev->BeginScene(), D3D_OK);
+    ASSERT_EQ(lpDev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    // Out of range: indices past the buffer, vertices past the buffer.
+    EXPECT_EQ(lpDev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 2, 2), D3DERR_INVALIDCALL);
+    lpDev->SetIndices(ib, 7);
+    EXPECT_EQ(lpDev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lpDev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 8, 1), D3DERR_INVALIDCALL);
+    ASSERT_EQ(lpDev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 6, 2), D3D_OK);
+    ASSERT_EQ(lpDev->EndScene(), D3D_OK);
+    EXPECT_EQ(BackBufferPixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(BackBufferPixel(31, 47) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(BackBufferPixel(32, 0) & 0xFFFFFF, 0u);
+
+    // Drawing from user memory unsets stream 0.
+    D3d8TestVertex quad[6];
+    Quad(quad, 40.0f, 0.0f, 48.0f, 8.0f, red);
+    lpDev->BeginScene();
+    ASSERT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(D3d8TestVertex)), D3D_OK);
+    lpDev->EndScene();
+    IDirect3DVertexBuffer8* stream = vb;
+    UINT stride = 1;
+    ASSERT_EQ(lpDev->GetStreamSource(0, &stream, &stride), D3D_OK);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(vb->Release(), 0u);
+    EXPECT_EQ(ib->Release(), 1u);       // still the index buffer of the device
+}
+
+TEST_F(D3d8Test, WrongDrawsAreRefusedAndDrawNothing)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed(), 1), D3D_OK);
+    D3d8TestVertex quad[6];
+    Quad(quad, -0.5f, -0.5f, 63.5f, 47.5f, 0xFFFFFFFF);
+    const UINT stride = sizeof(D3d8TestVertex);
+    lpDev->SetVertexShader(kD3d8TestFvf);
+    lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+
+    EXPECT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, stride), D3DERR_INVALIDCALL);   // no scene
+    EXPECT_EQ(lpDev->EndScene(), D3DERR_INVALIDCALL);
+    ASSERT_EQ(lpDev->BeginScene(), D3D_OK);
+    EXPECT_EQ(lpDev->BeginScene(), D3DERR_INVALIDCALL);
+    struct Case {
+        const char* what;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"no primitives", lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 0, quad, stride)},
+        {"no vertices", lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, nullptr, stride)},
+        {"stride shorter than a vertex", lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, 12)},
+        {"unknown primitive type", lpDev->DrawPrimitiveUP((D3DPRIMITIVETYPE)9, 2, quad, stride)},
+        {"no stream", lpDev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2)},
+        {"no index buffer", lpDev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2)},
+        {"bad index format",
+         lpDev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 6, 2, quad, D3DFMT_R5G6B5, quad, stride)},
+        {"clear depth without a depth buffer", lpDev->Clear(0, NULL, D3DCLEAR_ZBUFFER, 0, 1.0f, 0)},
+        {"clear rectangles missing", lpDev->Clear(2, NULL, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0)},
+        {"present inside a scene", lpDev->Present(NULL, NULL, NULL, NULL)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, D3DERR_INVALIDCALL) << c.what;
+    // Untransformed vertices need a transform pipeline this layer does not have.
+    lpDev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, stride), D3DERR_INVALIDCALL);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(lpDev->EndScene(), D3D_OK);
+    EXPECT_EQ(BackBufferPixel(10, 10) & 0xFFFFFF, 0u);
+
+    testkit_d3d_fail(MACHINE_D3D_DRAW, E_FAIL, 0, 1);
+    lpDev->SetVertexShader(kD3d8TestFvf);
+    lpDev->BeginScene();
+    EXPECT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, stride), E_FAIL);
+    EXPECT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, stride), D3D_OK);
+    lpDev->EndScene();
+}
+
+TEST_F(D3d8Test, ClearIsLimitedToTheViewportAndItsRectangles)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed(), 1), D3D_OK);
+    lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const D3DVIEWPORT8 right = {32, 0, 32, 48, 0.0f, 1.0f};
+    ASSERT_EQ(lpDev->SetViewport(&right), D3D_OK);
+    const D3DRECT rects[2] = {{0, 0, 40, 10}, {60, 40, 100, 100}};
+    ASSERT_EQ(lpDev->Clear(2, rects, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(BackBufferPixel(31, 5) & 0xFFFFFF, 0u);          // left of the viewport
+    EXPECT_EQ(BackBufferPixel(32, 5) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(BackBufferPixel(39, 9) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(BackBufferPixel(40, 9) & 0xFFFFFF, 0u);
+    EXPECT_EQ(BackBufferPixel(63, 47) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(BackBufferPixel(50, 30) & 0xFFFFFF, 0u);
+
+    testkit_d3d_fail(MACHINE_D3D_CLEAR, D3DERR_INVALIDCALL, 0, 1);
+    EXPECT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(BackBufferPixel(50, 30) & 0xFFFFFF, 0u);
+}
