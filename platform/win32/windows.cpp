@@ -656,8 +656,13 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu)
     w32_send(hWnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
     if ((w = w32_window(hWnd)) == nullptr)
         return TRUE;
-    if (!w->minimized)
+    if (!w->minimized) {
         w32_recalc_client(hWnd);
+        // The bar takes its height from the client area: only the size is reported,
+        // although the client's top edge moves with it.
+        if ((w = w32_window(hWnd)) != nullptr && w->sizeReported)
+            w->reportedOrigin = POINT{w->client.left, w->client.top};
+    }
     w32_send(hWnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
     return TRUE;
 }

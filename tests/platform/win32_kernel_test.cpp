@@ -1,0 +1,349 @@
+// Kernel and system services: files by Windows-style paths, the version and service-pack
+// value, debugger output, message boxes, clocks, metrics and display settings, strings,
+// and GDI drawing into the desktop image.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "machine.h"
+#include "video/headless/headless.h"
+#include "video/screen.h"
+#include "win32_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// [SECTION] Files
+
+class Win32Files : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("win32_files_" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "shots");
+        std::ofstream(root_ / "Data.TXT") << "data";
+        previous_ = fs::current_path();
+        fs::current_path(root_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+    fs::path root_;
+    fs::path previous_;
+};
+
+TEST_F(Win32Files, WindowsPathsFindExistingFoldersInAnyCase)
+{
+    struct Case {
+        const char* windowsPath;
+        const char* created;        // relative to the working folder
+    };
+    const Case cases[] = {
+        {"SHOTS\\Screen0000.bmp", "shots/Screen0000.bmp"},
+        {"C:\\SHOTS\\Screen0001.bmp", "shots/Screen0001.bmp"},
+        {"shots/Screen0002.bmp", "shots/Screen0002.bmp"},
+        {".\\Shots\\\\Screen0003.bmp", "shots/Screen0003.bmp"},
+    };
+    for (const Case& c : cases) {
+        FILE* f = win32_fopen(c.windowsPath, "wb");
+        ASSERT_NE(f, nullptr) << c.windowsPath;
+        std::fputs("x", f);
+        EXPECT_EQ(std::fclose(f), 0);
+        EXPECT_TRUE(fs::exists(root_ / c.created)) << c.windowsPath;
+    }
+    FILE* f = win32_fopen("DATA.txt", "rb");
+    ASSERT_NE(f, nullptr) << "an existing file is found in any case";
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, 4, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "data");
+
+    const std::string absolute = (root_ / "SHOTS").string() + "\\Abs.bmp";
+    f = win32_fopen(absolute.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists(root_ / "shots" / "Abs.bmp"));
+}
+
+TEST_F(Win32Files, MissingFolderFailsCleanlyAndDeleteFileTranslatesToo)
+{
+    errno = 0;
+    EXPECT_EQ(win32_fopen("NOPE\\Screen0000.bmp", "wb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(fs::exists(root_ / "NOPE"));
+    EXPECT_EQ(win32_fopen("", "wb"), nullptr);
+
+    std::ofstream(root_ / "shots" / "Screen0000.bmp") << "x";
+    EXPECT_TRUE(DeleteFileA("SHOTS\\SCREEN0000.BMP"));
+    EXPECT_FALSE(fs::exists(root_ / "shots" / "Screen0000.bmp"));
+    EXPECT_FALSE(DeleteFileA("SHOTS\\SCREEN0000.BMP"));
+    EXPECT_FALSE(DeleteFileA("NOPE\\x.bmp"));
+}
+
+// [SECTION] Version and registry
+
+TEST(Win32Version, VersionAndServicePackValueComeFromTheMachine)
+{
+    machine().os.majorVersion = 4;
+    machine().os.minorVersion = 10;
+    machine().os.platformId = VER_PLATFORM_WIN32_WINDOWS;
+    machine().os.csdVersion = std::string(200, 'A');
+    OSVERSIONINFOA info{};
+    EXPECT_FALSE(GetVersionExA(&info)) << "the size must be set first";
+    info.dwOSVersionInfoSize = 148;
+    ASSERT_TRUE(GetVersionExA(&info));
+    EXPECT_EQ(info.dwMajorVersion, 4u);
+    EXPECT_EQ(info.dwMinorVersion, 10u);
+    EXPECT_EQ(info.dwPlatformId, (DWORD)VER_PLATFORM_WIN32_WINDOWS);
+    EXPECT_EQ(std::strlen(info.szCSDVersion), 127u) << "a long text is cut to fit";
+
+    struct Case {
+        const char* name;
+        bool hasValue;
+        DWORD bufferSize;
+        LONG result;
+        DWORD sizeAfter;
+    };
+    const Case cases[] = {
+        {"value read", true, 4, ERROR_SUCCESS, 4},
+        {"buffer too small", true, 2, ERROR_MORE_DATA, 4},
+        {"no value", false, 4, ERROR_FILE_NOT_FOUND, 4},
+    };
+    for (const Case& c : cases) {
+        machine().os.hasServicePackValue = c.hasValue;
+        machine().os.servicePackRegistryValue = 0x200;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Windows", 0,
+                                KEY_QUERY_VALUE, &key),
+                  ERROR_SUCCESS);
+        DWORD value = 0, type = 0, size = c.bufferSize;
+        EXPECT_EQ(RegQueryValueExA(key, "CSDVersion", nullptr, &type, (LPBYTE)&value, &size), c.result) << c.name;
+        EXPECT_EQ(size, c.sizeAfter) << c.name;
+        if (c.result == ERROR_SUCCESS) {
+            EXPECT_EQ(value, 0x200u);
+            EXPECT_EQ(type, (DWORD)REG_DWORD);
+        }
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+        EXPECT_NE(RegCloseKey(key), ERROR_SUCCESS) << "a closed key cannot be closed again";
+    }
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Other", 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(testkit_open_registry_keys(), 0);
+}
+
+// [SECTION] Debugger output and message boxes
+
+TEST(Win32DebugOutput, WrittenAsGivenAndRecordedPerCall)
+{
+    std::FILE* log = std::tmpfile();
+    win32_set_debug_log(log);
+    OutputDebugStringA("Tervane : first ");
+    OutputDebugStringA("part\n");
+    OutputDebugStringA(nullptr);
+    OutputDebugStringA("Tervane : End of program\n");
+    win32_set_debug_log(nullptr);
+    EXPECT_EQ(testkit_debug_lines(),
+              (std::vector<std::string>{"Tervane : first ", "part\n", "Tervane : End of program\n"}));
+    EXPECT_EQ(testkit_debug_text(), "Tervane : first part\nTervane : End of program\n");
+    std::rewind(log);
+    char written[128] = {};
+    EXPECT_EQ(std::fread(written, 1, sizeof(written) - 1, log), testkit_debug_text().size());
+    EXPECT_EQ(testkit_debug_text(), written);
+    std::fclose(log);
+}
+
+TEST(Win32MessageBox, ScriptedAnswersThenTheHeadlessPolicyWithItsLine)
+{
+    HWND hWnd = make_recorded_window();
+    headless_set_answer(IDCANCEL);
+    testkit_answer_message_boxes({IDOK, IDCANCEL});
+    EXPECT_EQ(MessageBoxA(hWnd, "first", "Caption", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "only OK", "Caption", MB_ICONERROR), IDOK)
+        << "a box with only OK answers IDOK whatever was scripted";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(hWnd, "Rendering has failed\nAborting program", "Lumavane", MB_OKCANCEL | MB_ICONERROR),
+              IDCANCEL);
+    EXPECT_EQ(MessageBoxA(hWnd, "plain", nullptr, MB_OK), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[MessageBox] Lumavane: Rendering has failed\\nAborting program -> IDCANCEL\n"
+              "[MessageBox] Error: plain -> IDOK\n");
+
+    const auto boxes = testkit_message_boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].owner, hWnd);
+    EXPECT_EQ(boxes[1].owner, nullptr);
+    EXPECT_EQ(boxes[1].style, (UINT)MB_ICONERROR);
+    EXPECT_EQ(boxes[2].text, "Rendering has failed\nAborting program");
+    EXPECT_EQ(boxes[2].caption, "Lumavane");
+    EXPECT_EQ(boxes[2].answer, IDCANCEL);
+
+    EXPECT_EQ(testkit_message_beeps(), 0);
+    EXPECT_TRUE(MessageBeep(MB_OK));
+    EXPECT_EQ(testkit_message_beeps(), 1);
+}
+
+// [SECTION] Clocks
+
+TEST(Win32Clock, VirtualClockStartsAnHourAfterBootAndMovesOnlyWhenTold)
+{
+    testkit_use_virtual_clock(16);
+    EXPECT_EQ(GetTickCount(), 3600000u);
+    LARGE_INTEGER frequency, counter;
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    ASSERT_TRUE(QueryPerformanceCounter(&counter));
+    EXPECT_EQ(counter.QuadPart, frequency.QuadPart * 3600);
+    win32_clock_on_present();
+    EXPECT_EQ(GetTickCount(), 3600016u);
+    Sleep(100);
+    EXPECT_EQ(GetTickCount(), 3600116u);
+    ASSERT_TRUE(QueryPerformanceCounter(&counter));
+    EXPECT_EQ(counter.QuadPart, frequency.QuadPart * 3600116 / 1000);
+}
+
+TEST(Win32Clock, RealClockIsMonotonic)
+{
+    LARGE_INTEGER a, b;
+    QueryPerformanceCounter(&a);
+    const DWORD before = GetTickCount();
+    Sleep(2);
+    QueryPerformanceCounter(&b);
+    EXPECT_GT(b.QuadPart, a.QuadPart);
+    EXPECT_GE(GetTickCount(), before);
+}
+
+// [SECTION] Metrics and display settings
+
+TEST(Win32Display, MetricsAndModesComeFromTheMachine)
+{
+    machine().desktop.width = 1280;
+    machine().desktop.height = 1024;
+    machine().desktop.bitsPerPixel = 16;
+    machine().desktop.modes = {{1280, 1024, 16, 60}, {640, 480, 16, 60}, {640, 480, 16, 75}};
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 16);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+
+    DEVMODEA mode{};
+    mode.dmSize = 148;
+    std::vector<std::tuple<DWORD, DWORD, DWORD, DWORD>> listed;
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); i++)
+        listed.emplace_back(mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel, mode.dmDisplayFrequency);
+    EXPECT_EQ(listed, (std::vector<std::tuple<DWORD, DWORD, DWORD, DWORD>>{
+                          {1280, 1024, 16, 60}, {640, 480, 16, 60}, {640, 480, 16, 75}}));
+    EXPECT_EQ(mode.dmSize, 148) << "the caller's size is left alone";
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_EQ(mode.dmPelsWidth, 1280u);
+    EXPECT_EQ(mode.dmBitsPerPel, 16u);
+    EXPECT_EQ(mode.dmFields & (DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL),
+              DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL);
+}
+
+// [SECTION] Strings
+
+TEST(Win32Strings, CaseInsensitiveCompareAndUpperCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int result;
+    };
+    const Case cases[] = {
+        {"&Devices", "&DEVICES", 0}, {"abc", "abd", -1}, {"b", "A", 1}, {"ab", "abc", -1}, {"", "", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lstrcmpiA(c.a, c.b), c.result) << c.a << " / " << c.b;
+    char text[] = "-capture_dir=shots\\x1";
+    EXPECT_EQ(_strupr(text), text);
+    EXPECT_STREQ(text, "-CAPTURE_DIR=SHOTS\\X1");
+}
+
+// [SECTION] GDI
+
+TEST(Win32Gdi, PausedScreenPaintsTheClientBlackWithCentredWhiteText)
+{
+    HWND hWnd = make_active_window();
+    RECT client;
+    GetClientRect(hWnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hWnd, &origin);
+    DesktopImage& image = desktop_image();
+    std::fill(image.pixels.begin(), image.pixels.end(), 0x00123456u);
+    const uint32_t framesBefore = headless_state().framesShown;
+
+    HDC hdc = GetDC(hWnd);
+    HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(oldPen, GetStockObject(BLACK_PEN));
+    EXPECT_EQ(oldBrush, GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(SetBkMode(hdc, TRANSPARENT), OPAQUE);
+    EXPECT_EQ(SetTextColor(hdc, 0xFFFFFF), 0u);
+    ASSERT_TRUE(Rectangle(hdc, client.left, client.top, client.right + 1, client.bottom + 1));
+    SIZE extent;
+    ASSERT_TRUE(GetTextExtentPoint32A(hdc, "Loading", 7, &extent));
+    const int tx = (client.right - extent.cx) / 2;
+    const int ty = (client.bottom - extent.cy) / 2;
+    ASSERT_TRUE(TextOutA(hdc, tx, ty, "Loading", 7));
+    ReleaseDC(hWnd, hdc);
+
+    auto at = [&](int x, int y) { return image.pixels[(size_t)y * image.width + x]; };
+    // The null-pen rectangle covers exactly the client area.
+    EXPECT_EQ(at(origin.x, origin.y), 0u);
+    EXPECT_EQ(at(origin.x + client.right - 1, origin.y + client.bottom - 1), 0u);
+    EXPECT_EQ(at(origin.x - 1, origin.y), 0x00123456u);
+    EXPECT_EQ(at(origin.x + client.right, origin.y + client.bottom - 1), 0x00123456u);
+    EXPECT_EQ(at(origin.x, origin.y + client.bottom), 0x00123456u);
+    // White text inside its extent and nowhere else.
+    int white = 0, whiteOutside = 0;
+    for (int y = origin.y; y < origin.y + client.bottom; y++)
+        for (int x = origin.x; x < origin.x + client.right; x++)
+            if (at(x, y) == 0x00FFFFFFu) {
+                white++;
+                const bool inside = x >= origin.x + tx && x < origin.x + tx + extent.cx && y >= origin.y + ty &&
+                                    y < origin.y + ty + extent.cy;
+                whiteOutside += !inside;
+            }
+    EXPECT_GT(white, 100);
+    EXPECT_EQ(whiteOutside, 0);
+    EXPECT_EQ(headless_state().framesShown, framesBefore + 1) << "releasing the DC shows the client area";
+}
+
+TEST(Win32Gdi, FontIsProportionalAndRectangleOutlinesWithAPen)
+{
+    HDC hdc = GetDC(nullptr);
+    SIZE i, w, iw;
+    GetTextExtentPoint32A(hdc, "i", 1, &i);
+    GetTextExtentPoint32A(hdc, "W", 1, &w);
+    GetTextExtentPoint32A(hdc, "iW", 2, &iw);
+    EXPECT_LT(i.cx, w.cx);
+    EXPECT_EQ(iw.cx, i.cx + w.cx);
+    EXPECT_EQ(i.cy, w.cy);
+    EXPECT_FALSE(GetTextExtentPoint32A(hdc, nullptr, 3, &i));
+
+    DesktopImage& image = desktop_image();
+    std::fill(image.pixels.begin(), image.pixels.end(), 0u);
+    SelectObject(hdc, GetStockObject(WHITE_PEN));
+    SelectObject(hdc, GetStockObject(GRAY_BRUSH));
+    Rectangle(hdc, 10, 10, 14, 13);
+    auto at = [&](int x, int y) { return image.pixels[(size_t)y * image.width + x]; };
+    EXPECT_EQ(at(10, 10), 0x00FFFFFFu);
+    EXPECT_EQ(at(13, 12), 0x00FFFFFFu);
+    EXPECT_EQ(at(11, 11), 0x00808080u);
+    EXPECT_EQ(at(14, 12), 0u);
+    EXPECT_EQ(at(13, 13), 0u);
+    EXPECT_EQ(SelectObject(hdc, (HGDIOBJ)0x1234), nullptr);
+    ReleaseDC(nullptr, hdc);
+    EXPECT_EQ(GetDeviceCaps(hdc, BITSPIXEL), 0) << "a released DC is no longer valid";
+}
+
+}  // namespace
