@@ -1,0 +1,168 @@
+// Presentation: window mode copies into the desktop image at the client position and the
+// front buffer is the whole desktop; full screen flips a chain shown by the backend;
+// full-screen devices are lost while their window is away; every present counts a frame.
+#include "d3d8_test_support.h"
+
+TEST_F(D3d8Test, WindowPresentLandsAtTheClientPositionAndTheFrontBufferIsTheDesktop)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    POINT origin = {0, 0};
+    ClientToScreen(hWnd, &origin);
+    ASSERT_EQ(origin.x, kWindowX);
+    const uint32_t before = testkit_desktop_image().pixels[0];
+
+    ASSERT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0), D3D_OK);
+    const D3DRECT corner = {0, 0, 1, 1};
+    ASSERT_EQ(lpDev->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    const uint32_t presents = testkit_presents();
+    ASSERT_EQ(lpDev->Present(NULL, NULL, hWnd, NULL), D3D_OK);
+    EXPECT_EQ(testkit_presents(), presents + 1);
+
+    const DesktopImage& desk = testkit_desktop_image();
+    auto at = [&](int x, int y) { return desk.pixels[size_t(y) * desk.width + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(kWindowX, kWindowY), 0xFF0000u);
+    EXPECT_EQ(at(kWindowX + 1, kWindowY), 0x123456u);
+    EXPECT_EQ(at(kWindowX + kClientWidth - 1, kWindowY + kClientHeight - 1), 0x123456u);
+    EXPECT_EQ(at(kWindowX - 1, kWindowY), before & 0xFFFFFF);
+    EXPECT_EQ(at(kWindowX + kClientWidth, kWindowY), before & 0xFFFFFF);
+    TestkitFrame shown;
+    ASSERT_TRUE(testkit_last_frame(shown));
+    EXPECT_EQ(shown.width, int(kClientWidth));
+    EXPECT_EQ(shown.at(0, 0), 0xFF0000u);
+
+    // The front buffer of a window device is the whole desktop, as A8R8G8B8.
+    IDirect3DSurface8* small = nullptr;
+    IDirect3DSurface8* screen = nullptr;
+    ASSERT_EQ(lpDev->CreateImageSurface(kClientWidth, kClientHeight, D3DFMT_A8R8G8B8, &small), D3D_OK);
+    EXPECT_EQ(lpDev->GetFrontBuffer(small), D3DERR_INVALIDCALL);
+    ASSERT_EQ(lpDev->CreateImageSurface(1024, 768, D3DFMT_A8R8G8B8, &screen), D3D_OK);
+    ASSERT_EQ(lpDev->GetFrontBuffer(screen), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(screen->LockRect(&lr, NULL, D3DLOCK_READONLY), D3D_OK);
+    auto grabbed = [&](int x, int y) { return static_cast<const uint32_t*>(lr.pBits)[y * lr.Pitch / 4 + x]; };
+    EXPECT_EQ(grabbed(kWindowX, kWindowY), 0xFFFF0000u);
+    EXPECT_EQ(grabbed(kWindowX + 5, kWindowY + 5), 0xFF123456u);
+    EXPECT_EQ(grabbed(0, 0), 0xFF000000u | (before & 0xFFFFFF));
+    screen->UnlockRect();
+    small->Release();
+    screen->Release();
+}
+
+TEST_F(D3d8Test, WindowPresentFollowsTheWindowAndStretchesToItsClientArea)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    SetWindowPos(hWnd, NULL, 300, 200, 2 * kClientWidth, 2 * kClientHeight, SWP_NOZORDER);
+    ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    const DesktopImage& desk = testkit_desktop_image();
+    auto at = [&](int x, int y) { return desk.pixels[size_t(y) * desk.width + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(300, 200), 0x00FF00u);
+    EXPECT_EQ(at(300 + 2 * kClientWidth - 1, 200 + 2 * kClientHeight - 1), 0x00FF00u);
+
+    // Rectangles need a copying swap effect; with one they choose what goes where.
+    const RECT src = {0, 0, 8, 8};
+    const RECT dst = {0, 0, 4, 4};
+    lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    ASSERT_EQ(lpDev->Present(&src, &dst, NULL, NULL), D3D_OK);
+    EXPECT_EQ(at(303, 203), 0x0000FFu);
+    EXPECT_EQ(at(304, 203), 0x00FF00u);
+    const RECT outside = {60, 0, 70, 8};
+    EXPECT_EQ(lpDev->Present(&outside, NULL, NULL, NULL), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3d8Test, FullScreenFlipsAChainAndShowsTheFrontBufferInTheModesFormat)
+{
+    Start();
+    ASSERT_EQ(Create(FullScreen(640, 480, D3DFMT_X8R8G8B8, 2)), D3D_OK);
+    ASSERT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(lpDev->Present(NULL, NULL, hWnd, NULL), D3D_OK);
+    TestkitFrame shown;
+    ASSERT_TRUE(testkit_last_frame(shown));
+    EXPECT_EQ(shown.width, 640);
+    EXPECT_EQ(shown.height, 480);
+    EXPECT_EQ(shown.at(320, 240), 0xFF0000u);
+
+    ASSERT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    ASSERT_TRUE(testkit_last_frame(shown));
+    EXPECT_EQ(shown.at(0, 0), 0x00FF00u);
+    // The last back buffer now holds the frame shown before.
+    IDirect3DSurface8* last = nullptr;
+    ASSERT_EQ(lpDev->GetBackBuffer(1, D3DBACKBUFFER_TYPE_MONO, &last), D3D_OK);
+    EXPECT_EQ(testkit_d3d_stored_pixel(last, 10, 10) & 0xFFFFFF, 0xFF0000u);
+    last->Release();
+
+    // The front buffer of a full-screen device is the mode's picture.
+    IDirect3DSurface8* grab = nullptr;
+    ASSERT_EQ(lpDev->CreateImageSurface(640, 480, D3DFMT_A8R8G8B8, &grab), D3D_OK);
+    ASSERT_EQ(lpDev->GetFrontBuffer(grab), D3D_OK);
+    EXPECT_EQ(testkit_d3d_stored_pixel(grab, 639, 479), 0xFF00FF00u);
+    grab->Release();
+    const RECT rect = {0, 0, 8, 8};
+    EXPECT_EQ(lpDev->Present(&rect, NULL, NULL, NULL), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3d8Test, FullScreen16BitFramesAreShownAs16Bit)
+{
+    Start();
+    ASSERT_EQ(Create(FullScreen(800, 600, D3DFMT_R5G6B5)), D3D_OK);
+    ASSERT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF0F091F, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    TestkitFrame shown;
+    ASSERT_TRUE(testkit_last_frame(shown));
+    EXPECT_EQ(shown.format, VIDEO_PIXELS_RGB565);
+    // 15, 9, 31 truncated to 5/6/5 bits and widened again.
+    EXPECT_EQ(shown.at(0, 0), 0x080818u);
+}
+
+TEST_F(D3d8Test, FullScreenDeviceIsLostWhileMinimisedAndResettableAfterRestore)
+{
+    Start();
+    ASSERT_EQ(Create(FullScreen(640, 480, D3DFMT_R5G6B5)), D3D_OK);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
+    ShowWindow(hWnd, SW_MINIMIZE);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    const uint32_t presents = testkit_presents();
+    EXPECT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3DERR_DEVICELOST);
+    EXPECT_EQ(testkit_presents(), presents);
+    // Rendering calls succeed and do nothing while lost.
+    EXPECT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(BackBufferPixel(0, 0), 0u);
+    ShowWindow(hWnd, SW_RESTORE);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3DERR_DEVICELOST);
+}
+
+TEST_F(D3d8Test, WindowDeviceIsNotLostByMinimising)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    ShowWindow(hWnd, SW_MINIMIZE);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+}
+
+TEST_F(D3d8Test, InjectedLossAnswersLostForSomeCallsThenNotReset)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    testkit_d3d_lose_device(2);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3DERR_DEVICELOST);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    // A new device is usable.
+    EXPECT_EQ(lpDev->Release(), 0u);
+    lpDev = nullptr;
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
+
+    testkit_d3d_fail(MACHINE_D3D_TEST_COOPERATIVE_LEVEL, D3DERR_DRIVERINTERNALERROR, 1, 1);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DRIVERINTERNALERROR);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
+}
