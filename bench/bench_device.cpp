@@ -8,6 +8,7 @@
 // (--desktop=WxHx16 or x32). -SPLIT closes and reopens the scene around every triangle.
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 
@@ -100,6 +101,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow
     float time = 0.0f;
     raster_stats() = RasterStats{};
     auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
     for (int frame = 0; frame < options.frames; ++frame) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -127,11 +129,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%5dx%-5d %s %-9s %-19s: %d frames, %8.2f ms/frame, %7.1f Mfragments/s\n", options.width,
-                options.height, desktop.Format == D3DFMT_R5G6B5 ? "16 bpp" : "32 bpp",
+    double cpuSeconds = (double)(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("%5dx%-5d %s %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
+                options.width, options.height, desktop.Format == D3DFMT_R5G6B5 ? "16 bpp" : "32 bpp",
                 options.adapter == 0 ? "tile" : "immediate", options.split ? "per-triangle scenes" : "one scene",
-                options.frames, seconds * 1000.0 / options.frames,
-                (double)raster_stats().fragments / seconds / 1e6);
+                options.frames, seconds * 1000.0 / options.frames, cpuSeconds * 1000.0 / options.frames,
+                (double)raster_stats().fragments / cpuSeconds / 1e6);
     device->Release();
     d3d->Release();
     DestroyWindow(hWnd);

@@ -4,10 +4,12 @@
 //               [--scenes=one|per-triangle] [--matrix]
 //
 // Renders N frames (time advancing 1/60 s a frame) into a W x H target and prints the
-// milliseconds per frame and the fragments per second. --matrix runs 640x480 and
+// milliseconds per frame (wall clock and CPU time; on a shared machine the CPU time is the
+// steadier figure) and the fragments per CPU second. --matrix runs 640x480 and
 // 1024x768, 16 and 32 bits, tile and immediate, with the other options as given.
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,17 +71,20 @@ static void bench_run(const BenchOptions& options) {
     float time = 0.0f;
     raster_stats() = RasterStats{};
     auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
     for (int frame = 0; frame < options.frames; ++frame) {
         time += 1.0f / 60.0f;
         demo_scene_vertices(time, options.width, options.height, vertices);
         demo_scene_render(&target, &state, vertices, options.perTriangleScenes);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpuSeconds = (double)(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     double fragments = (double)raster_stats().fragments;
-    std::printf("%5dx%-5d %d bpp %-9s %-19s: %d frames, %8.2f ms/frame, %7.1f Mfragments/s\n",
+    std::printf("%5dx%-5d %d bpp %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
                 options.width, options.height, options.bitsPerPixel, options.tile ? "tile" : "immediate",
                 options.perTriangleScenes ? "per-triangle scenes" : "one scene", options.frames,
-                seconds * 1000.0 / options.frames, fragments / seconds / 1e6);
+                seconds * 1000.0 / options.frames, cpuSeconds * 1000.0 / options.frames,
+                fragments / cpuSeconds / 1e6);
     std::fflush(stdout);
 }
 

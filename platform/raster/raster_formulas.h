@@ -55,6 +55,21 @@ inline bool raster_edge_inside(const RasterEdge& e, int64_t value) {
     return value - e.bias >= 0;
 }
 
+// Narrows [*x0, *x1] on row py to the pixels the edge may accept, widened by one pixel
+// on each side (the caller still tests every centre; the margin keeps this a pure skip).
+inline void raster_edge_row_span(const RasterEdge& e, int py, int64_t* x0, int64_t* x1) {
+    int64_t need = e.bias - (e.b * py + e.c);   // inside where a * px >= need
+    if (e.a > 0) {
+        int64_t lo = need / e.a - 1;
+        if (lo > *x0) *x0 = lo;
+    } else if (e.a < 0) {
+        int64_t hi = need / e.a + 1;
+        if (hi < *x1) *x1 = hi;
+    } else if (need > 0) {
+        *x1 = *x0 - 1;
+    }
+}
+
 // Twice the signed area in snapped units squared; positive when the vertices appear
 // clockwise on screen (y down).
 inline int64_t raster_triangle_area(int64_t x0, int64_t y0, int64_t x1, int64_t y1,

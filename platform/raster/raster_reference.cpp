@@ -118,10 +118,14 @@ void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri
     bool needZ = draw->depthTest || state->clipping;
     uint64_t fragments = 0;
     for (int py = tri->minY; py <= tri->maxY; ++py) {
-        int64_t w0 = raster_edge_eval(tri->edge[0], tri->minX, py);
-        int64_t w1 = raster_edge_eval(tri->edge[1], tri->minX, py);
-        int64_t w2 = raster_edge_eval(tri->edge[2], tri->minX, py);
-        for (int px = tri->minX; px <= tri->maxX;
+        // Skip the parts of the row that no edge can accept; each centre is still tested.
+        int64_t x0 = tri->minX, x1 = tri->maxX;
+        for (const RasterEdge& e : tri->edge) raster_edge_row_span(e, py, &x0, &x1);
+        if (x0 > x1) continue;
+        int64_t w0 = raster_edge_eval(tri->edge[0], (int)x0, py);
+        int64_t w1 = raster_edge_eval(tri->edge[1], (int)x0, py);
+        int64_t w2 = raster_edge_eval(tri->edge[2], (int)x0, py);
+        for (int px = (int)x0; px <= (int)x1;
              ++px, w0 += tri->edge[0].a, w1 += tri->edge[1].a, w2 += tri->edge[2].a) {
             if (!raster_edge_inside(tri->edge[0], w0) || !raster_edge_inside(tri->edge[1], w1) ||
                 !raster_edge_inside(tri->edge[2], w2))
