@@ -161,6 +161,34 @@ TEST(RasterShading, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
     EXPECT_EQ(color.pixel(1, 0), 0xFFFF0000u);
 }
 
+TEST(RasterShading, SpecularFogAndLightingOnPreTransformedVertices) {
+    // Diffuse r 0x20 g 0x40 b 0x60; specular r 0x10 g 0x20 b 0x30 with fog factor 0x80.
+    const uint32_t diffuse = 0xFF204060u, specular = 0x80102030u, fogColor = 0xFFFFFF00u;
+    auto fog = [](int c, int f) { return (c * 0x80 + 127) / 255 + (f * 0x7F + 127) / 255; };
+    struct Case {
+        uint32_t specularEnable, fogEnable, lighting;
+        uint32_t expected;
+    } cases[] = {
+        {0, 0, 1, diffuse},                                           // lighting ignored
+        {1, 0, 0, 0xFF306090u},                                       // specular added
+        {0, 1, 0, raster_pack(255, fog(0x20, 0xFF), fog(0x40, 0xFF), fog(0x60, 0x00))},
+        {1, 1, 0, raster_pack(255, fog(0x30, 0xFF), fog(0x60, 0xFF), fog(0x90, 0x00))},
+    };
+    for (const Case& c : cases) {
+        TestSurface color(2, 2, RASTER_FMT_A8R8G8B8);
+        RasterTarget target = {&color.surface, nullptr, nullptr};
+        RasterState state = test_state(2, 2, false);
+        state.specularEnable = c.specularEnable;
+        state.fogEnable = c.fogEnable;
+        state.fogColor = fogColor;
+        state.lighting = c.lighting;
+        std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 1.5f, 1.5f, diffuse);
+        for (RasterVertex& v : quad) v.specular = specular;
+        ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+        EXPECT_EQ(color.pixel(1, 0), c.expected) << c.specularEnable << c.fogEnable << c.lighting;
+    }
+}
+
 TEST(RasterTexture, BilinearAndPointSamplingOfATwoByTwoTexture) {
     // Red 0 in the left column, 255 in the right; a 4x4 quad maps the texture onto the
     // pixel centres u = 0.125, 0.375, 0.625, 0.875 (sample points 2u - 0.5 in texels).
