@@ -134,7 +134,7 @@ void d3d8_set_fullscreen_device(UINT adapter, D3d8Device* device)
 
 IDirect3D8* Direct3DCreate8(UINT SDKVersion)
 {
-    if (SDKVersion != D3D_SDK_VERSION)
+    if (SDKVersion != D3D_SDK_VERSION || d3d8_injected(MACHINE_D3D_DIRECT3D_CREATE) != D3D_OK)
         return nullptr;
     return new D3d8Direct3D();
 }

@@ -91,6 +91,7 @@ enum MachineD3DCall {
     MACHINE_D3D_BEGIN_SCENE,
     MACHINE_D3D_CLEAR,
     MACHINE_D3D_DRAW,                       // every Draw* call
+    MACHINE_D3D_DIRECT3D_CREATE,            // Direct3DCreate8 (any failure result gives NULL)
     MACHINE_D3D_CALL_COUNT
 };
 
