@@ -1,6 +1,7 @@
 // A small Win32 program on the platform's personality: one window with a caption,
 // painted with GDI; its command line, every key and left-button message and the
-// window's end are written to the debugger output. Esc closes the window and ends the program.
+// window's end are written to the debugger output. M asks a question in a message box
+// and logs the answer; Esc closes the window and ends the program.
 #include <cstdarg>
 #include <cstdio>
 
@@ -51,6 +52,11 @@ LRESULT CALLBACK window_proc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         log_line("WM_KEYDOWN 0x%02X\n", unsigned(wParam));
         if (wParam == VK_ESCAPE)
             DestroyWindow(hWnd);
+        if (wParam == 'M') {
+            const int answer = MessageBoxA(hWnd, "Carry on?\nOK or Cancel", "Question",
+                                           MB_OKCANCEL | MB_ICONQUESTION);
+            log_line("MessageBoxA %d\n", answer);
+        }
         return 0;
     case WM_SYSKEYDOWN:
         log_line("WM_SYSKEYDOWN 0x%02X\n", unsigned(wParam));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window sample run headless: platform options are taken off the command line,
 # scripted input reaches the window procedure as virtual-key codes and client
-# pixels, bad options end with exit code 2.
+# pixels, message boxes are answered by --answer and logged, --log takes the debugger
+# output, bad options end with exit code 2.
 set -euo pipefail
 exe=$1
 work=$(mktemp -d)
@@ -28,6 +29,14 @@ WM_KEYDOWN 0x1B
 WM_DESTROY
 LINES
 diff -u "$work/want" "$work/seen" || fail "messages of the scripted run"
+
+# A question box answered by --answer, written to stderr as one line.
+status=0
+timeout 30 "$exe" --headless --answer=cancel --input=0:M,0:ESCAPE 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "message box run: exit code $status"; }
+grep -E '^(\[MessageBox\]|MessageBoxA)' "$work/err" >"$work/seen" || true
+printf '%s\n' '[MessageBox] Question: Carry on?\nOK or Cancel -> IDCANCEL' 'MessageBoxA 2' >"$work/want"
+diff -u "$work/want" "$work/seen" || fail "message box line and answer"
 
 # Alt+F4 closes through the system keys, and --log takes the debugger output.
 status=0
