@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +88,62 @@ TEST(RasterCoverage, StripAndFanCoverTheirQuadOnce) {
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 6; ++x)
                 EXPECT_EQ(counts[y * 6 + x], (x >= 1 && x < 4 && y >= 1 && y < 4) ? 1 : 0) << type;
+    }
+}
+
+// Whether the centre (px, py) belongs to the triangle, straight from the definitions:
+// snapped corners, clockwise winding, every edge function >= 0 with the top-left rule.
+bool oracle_inside(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, int px, int py) {
+    int64_t x[3] = {raster_snap(a.x), raster_snap(b.x), raster_snap(c.x)};
+    int64_t y[3] = {raster_snap(a.y), raster_snap(b.y), raster_snap(c.y)};
+    int64_t area = raster_triangle_area(x[0], y[0], x[1], y[1], x[2], y[2]);
+    if (area == 0) return false;
+    if (area < 0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        RasterEdge e = raster_edge(x[i], y[i], x[(i + 1) % 3], y[(i + 1) % 3]);
+        if (!raster_edge_inside(e, raster_edge_eval(e, px, py))) return false;
+    }
+    return true;
+}
+
+TEST(RasterCoverage, RandomMeshesMatchTheEdgeFunctionsAndNeverOverlap) {
+    // A 6x6 grid of jittered points over a 40x40 target, each cell split into two
+    // triangles that tile the whole target: every pixel must go to exactly one triangle.
+    const int size = 40, n = 6;
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return (float)(seed >> 8) / (float)(1u << 24);
+    };
+    for (int round = 0; round < 20; ++round) {
+        RasterVertex grid[n + 1][n + 1];
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                float jitter = (i > 0 && i < n && j > 0 && j < n) ? 3.0f : 0.0f;
+                // Quarter-pixel steps put many corners and edges exactly on centres.
+                float x = -2.0f + i * 7.5f + std::round((next() - 0.5f) * jitter * 4) / 4;
+                float y = -1.0f + j * 7.0f + std::round((next() - 0.5f) * jitter * 4) / 4;
+                grid[j][i] = test_vertex(x, y);
+            }
+        std::vector<RasterVertex> mesh;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const RasterVertex &p00 = grid[j][i], &p10 = grid[j][i + 1], &p01 = grid[j + 1][i], &p11 = grid[j + 1][i + 1];
+                if ((i + j + round) & 1) mesh.insert(mesh.end(), {p00, p10, p11, p00, p11, p01});
+                else mesh.insert(mesh.end(), {p00, p10, p01, p10, p11, p01});
+            }
+        std::vector<int> counts = coverage_counts(mesh, size);
+        for (int py = 0; py < size; ++py)
+            for (int px = 0; px < size; ++px) {
+                int expected = 0;
+                for (size_t t = 0; t < mesh.size(); t += 3)
+                    expected += oracle_inside(mesh[t], mesh[t + 1], mesh[t + 2], px, py) ? 1 : 0;
+                ASSERT_EQ(counts[py * size + px], expected) << "round " << round << " pixel " << px << "," << py;
+                ASSERT_EQ(expected, 1) << "round " << round << " pixel " << px << "," << py;
+            }
     }
 }
 
