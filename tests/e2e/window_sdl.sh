@@ -9,7 +9,9 @@ if [ "${2:-}" != inner ]; then
     for tool in xvfb-run xdotool xwd convert; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
     done
-    exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$exe" inner
+    # A random first server number keeps parallel runs from racing for the same one.
+    exec timeout 100 xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" \
+        bash "$0" "$exe" inner
 fi
 
 work=$(mktemp -d)
@@ -19,6 +21,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 fail() { echo "FAIL: $*" >&2; echo "--- program output:" >&2; cat "$work/err" >&2; exit 1; }
 
 # Waits up to 10 s for a line in the program's output.
