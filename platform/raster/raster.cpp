@@ -575,7 +575,9 @@ void raster_scene_begin(RasterTarget* target) {
     if (!scene || !color || raster_bytes_per_pixel(color->format) != 2 ||
         !raster_format_is_color_target(color->format))
         return;
-    if (scene->width != color->width || scene->height != color->height) {
+    bool sameSize = scene->width == color->width && scene->height == color->height;
+    if (scene->active && sameSize) return;   // already open: keep the work it holds
+    if (!sameSize) {
         scene->width = color->width;
         scene->height = color->height;
         scene->tilesX = (color->width + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;

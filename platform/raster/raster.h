@@ -151,8 +151,8 @@ bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primit
 void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags,
                   uint32_t color, float z, uint32_t stencil);
 
-// Opens a scene on a tile renderer (no effect without a scene buffer, or on 32-bit colour
-// targets, whose precision the buffer would not change).
+// Opens a scene on a tile renderer (no effect without a scene buffer, on 32-bit colour
+// targets, whose precision the buffer would not change, or while a scene is open).
 void raster_scene_begin(RasterTarget* target);
 
 // Writes the scene back to the colour surface and closes it; `dither` applies the ordered

@@ -144,6 +144,7 @@ TEST(RasterPrecision, SceneWorkReachesTheTargetAtTheFlush) {
     raster_clear(&target, &rect, RASTER_CLEAR_TARGET, 0xFF101010u, 1.0f, 0);
     std::vector<RasterVertex> quad = test_quad(-0.5f, -0.5f, 39.5f, 7.5f, 0xFF0C0C0Cu);
     ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+    raster_scene_begin(&target);   // opening an open scene keeps its work
     ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
     EXPECT_EQ(color.raw(35, 3), 0u);   // nothing written before the flush
     raster_scene_flush(&target, false);
