@@ -75,66 +75,105 @@ static uint32_t raster_load32(const uint8_t* p) {
     return v;
 }
 
-uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
-    const uint8_t* p = raster_pixel_address(surface, x, y);
-    switch (surface->format) {
-    case RASTER_FMT_A8R8G8B8:
+// One decoder and one encoder per format, chosen at compile time so that whole rows
+// convert without a per-pixel switch; the single-pixel calls use the same code.
+template <uint32_t F>
+static uint32_t raster_decode(const uint8_t* p) {
+    if constexpr (F == RASTER_FMT_A8R8G8B8) {
         return raster_load32(p);
-    case RASTER_FMT_X8R8G8B8:
+    } else if constexpr (F == RASTER_FMT_X8R8G8B8) {
         return raster_load32(p) | 0xFF000000u;
-    case RASTER_FMT_R5G6B5: {
+    } else if constexpr (F == RASTER_FMT_R5G6B5) {
         int c = raster_load16(p);
         return raster_pack(255, raster_widen(c >> 11, 5), raster_widen((c >> 5) & 63, 6),
                            raster_widen(c & 31, 5));
-    }
-    case RASTER_FMT_X1R5G5B5: {
+    } else if constexpr (F == RASTER_FMT_X1R5G5B5) {
         int c = raster_load16(p);
         return raster_pack(255, raster_widen((c >> 10) & 31, 5), raster_widen((c >> 5) & 31, 5),
                            raster_widen(c & 31, 5));
-    }
-    case RASTER_FMT_A4R4G4B4: {
+    } else {
+        static_assert(F == RASTER_FMT_A4R4G4B4);
         int c = raster_load16(p);
         return raster_pack(raster_widen(c >> 12, 4), raster_widen((c >> 8) & 15, 4),
                            raster_widen((c >> 4) & 15, 4), raster_widen(c & 15, 4));
     }
-    default:
-        return 0;
+}
+
+template <uint32_t F>
+static void raster_encode(uint8_t* p, uint32_t argb, bool dither, int x, int y) {
+    if constexpr (F == RASTER_FMT_A8R8G8B8) {
+        std::memcpy(p, &argb, 4);
+    } else if constexpr (F == RASTER_FMT_X8R8G8B8) {
+        uint32_t v = argb | 0xFF000000u;
+        std::memcpy(p, &v, 4);
+    } else {
+        int a = raster_channel(argb, 24);
+        int r = raster_channel(argb, 16);
+        int g = raster_channel(argb, 8);
+        int b = raster_channel(argb, 0);
+        uint16_t v;
+        if constexpr (F == RASTER_FMT_R5G6B5) {
+            v = (uint16_t)((raster_narrow(r, 5, dither, x, y) << 11) |
+                           (raster_narrow(g, 6, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
+        } else if constexpr (F == RASTER_FMT_X1R5G5B5) {
+            v = (uint16_t)(0x8000 | (raster_narrow(r, 5, dither, x, y) << 10) |
+                           (raster_narrow(g, 5, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
+        } else {
+            static_assert(F == RASTER_FMT_A4R4G4B4);
+            v = (uint16_t)((raster_narrow(a, 4, dither, x, y) << 12) |
+                           (raster_narrow(r, 4, dither, x, y) << 8) |
+                           (raster_narrow(g, 4, dither, x, y) << 4) | raster_narrow(b, 4, dither, x, y));
+        }
+        std::memcpy(p, &v, 2);
     }
 }
 
-void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither) {
-    uint8_t* p = raster_pixel_address(surface, x, y);
-    int a = raster_channel(argb, 24);
-    int r = raster_channel(argb, 16);
-    int g = raster_channel(argb, 8);
-    int b = raster_channel(argb, 0);
-    uint32_t v32;
-    uint16_t v16;
+template <uint32_t F>
+static void raster_decode_row(const uint8_t* p, int count, uint32_t* out) {
+    constexpr int bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
+    for (int i = 0; i < count; ++i) out[i] = raster_decode<F>(p + i * bytes);
+}
+
+template <uint32_t F>
+static void raster_encode_row(uint8_t* p, int x, int y, int count, const uint32_t* in, bool dither) {
+    constexpr int bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
+    for (int i = 0; i < count; ++i) raster_encode<F>(p + i * bytes, in[i], dither, x + i, y);
+}
+
+// `count` pixels of row y from x on, as 0xAARRGGBB.
+static void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
+    const uint8_t* p = raster_pixel_address(surface, x, y);
     switch (surface->format) {
-    case RASTER_FMT_A8R8G8B8:
-        std::memcpy(p, &argb, 4);
-        return;
-    case RASTER_FMT_X8R8G8B8:
-        v32 = argb | 0xFF000000u;
-        std::memcpy(p, &v32, 4);
-        return;
-    case RASTER_FMT_R5G6B5:
-        v16 = (uint16_t)((raster_narrow(r, 5, dither, x, y) << 11) |
-                         (raster_narrow(g, 6, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
-        break;
-    case RASTER_FMT_X1R5G5B5:
-        v16 = (uint16_t)(0x8000 | (raster_narrow(r, 5, dither, x, y) << 10) |
-                         (raster_narrow(g, 5, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
-        break;
-    case RASTER_FMT_A4R4G4B4:
-        v16 = (uint16_t)((raster_narrow(a, 4, dither, x, y) << 12) |
-                         (raster_narrow(r, 4, dither, x, y) << 8) |
-                         (raster_narrow(g, 4, dither, x, y) << 4) | raster_narrow(b, 4, dither, x, y));
-        break;
-    default:
-        return;
+    case RASTER_FMT_A8R8G8B8: raster_decode_row<RASTER_FMT_A8R8G8B8>(p, count, out); return;
+    case RASTER_FMT_X8R8G8B8: raster_decode_row<RASTER_FMT_X8R8G8B8>(p, count, out); return;
+    case RASTER_FMT_R5G6B5:   raster_decode_row<RASTER_FMT_R5G6B5>(p, count, out); return;
+    case RASTER_FMT_X1R5G5B5: raster_decode_row<RASTER_FMT_X1R5G5B5>(p, count, out); return;
+    case RASTER_FMT_A4R4G4B4: raster_decode_row<RASTER_FMT_A4R4G4B4>(p, count, out); return;
+    default: std::fill(out, out + count, 0u); return;
     }
-    std::memcpy(p, &v16, 2);
+}
+
+static void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
+                             bool dither) {
+    uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (surface->format) {
+    case RASTER_FMT_A8R8G8B8: raster_encode_row<RASTER_FMT_A8R8G8B8>(p, x, y, count, in, dither); return;
+    case RASTER_FMT_X8R8G8B8: raster_encode_row<RASTER_FMT_X8R8G8B8>(p, x, y, count, in, dither); return;
+    case RASTER_FMT_R5G6B5:   raster_encode_row<RASTER_FMT_R5G6B5>(p, x, y, count, in, dither); return;
+    case RASTER_FMT_X1R5G5B5: raster_encode_row<RASTER_FMT_X1R5G5B5>(p, x, y, count, in, dither); return;
+    case RASTER_FMT_A4R4G4B4: raster_encode_row<RASTER_FMT_A4R4G4B4>(p, x, y, count, in, dither); return;
+    default: return;
+    }
+}
+
+uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
+    uint32_t argb;
+    raster_read_row(surface, x, y, 1, &argb);
+    return argb;
+}
+
+void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither) {
+    raster_write_row(surface, x, y, 1, &argb, dither);
 }
 
 // What a surface of `format` gives back after storing `argb` without dither.
@@ -392,7 +431,6 @@ static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex
     tri.constantShade = tri.constantDiffuse && tri.constantSpecular && (!draw->usesTexture || !state->texture);
     if (tri.constantShade) tri.shade = raster_shade(draw, &tri, 1, 0, 0);
 
-    if (draw->sceneStore) raster_scene_load_rect(draw->target, tri.minX, tri.minY, tri.maxX + 1, tri.maxY + 1);
     raster_stats().triangles++;
     raster_reference_triangle(draw, &tri);
 }
@@ -545,8 +583,14 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
                 std::fill(&scene->pixels[(size_t)y * scene->width + x0],
                           &scene->pixels[(size_t)y * scene->width + x1], stored);
         } else {
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) raster_write_pixel(surface, x, y, color, false);
+            // Without dither every pixel stores the same bits: encode once, copy along.
+            int bytes = raster_bytes_per_pixel(surface->format);
+            raster_write_pixel(surface, x0, y0, color, false);
+            const uint8_t* first = raster_pixel_address(surface, x0, y0);
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* row = raster_pixel_address(surface, x0, y);
+                for (int x = x0; x < x1; ++x, row += bytes) std::memmove(row, first, bytes);
+            }
         }
     }
     RasterSurface* depth = target->depth;
@@ -598,9 +642,9 @@ void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1
             loaded = 1;
             int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
             int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
+            int xs = tx * RASTER_TILE_SIZE;
             for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                for (int x = tx * RASTER_TILE_SIZE; x < xe; ++x)
-                    scene->pixels[(size_t)y * scene->width + x] = raster_read_pixel(color, x, y);
+                raster_read_row(color, xs, y, xe - xs, &scene->pixels[(size_t)y * scene->width + xs]);
         }
     }
 }
@@ -616,9 +660,9 @@ void raster_scene_flush(RasterTarget* target, bool dither) {
             if (!scene->tileLoaded[(size_t)ty * scene->tilesX + tx]) continue;
             int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
             int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
+            int xs = tx * RASTER_TILE_SIZE;
             for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                for (int x = tx * RASTER_TILE_SIZE; x < xe; ++x)
-                    raster_write_pixel(color, x, y, scene->pixels[(size_t)y * scene->width + x], dither);
+                raster_write_row(color, xs, y, xe - xs, &scene->pixels[(size_t)y * scene->width + xs], dither);
         }
     }
 }

@@ -141,7 +141,13 @@ void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri
                 }
             }
             uint32_t src = tri->constantShade ? tri->shade : raster_shade(draw, tri, w0, w1, w2);
-            uint32_t* cell = draw->sceneStore ? &scene->pixels[(size_t)py * scene->width + px] : nullptr;
+            uint32_t* cell = nullptr;
+            if (draw->sceneStore) {
+                // A tile comes from the target the first time the scene touches it.
+                if (!scene->tileLoaded[(size_t)(py / RASTER_TILE_SIZE) * scene->tilesX + px / RASTER_TILE_SIZE])
+                    raster_scene_load_rect(target, px, py, px + 1, py + 1);
+                cell = &scene->pixels[(size_t)py * scene->width + px];
+            }
             uint32_t out = src;
             if (blend) {
                 uint32_t dst = cell ? *cell : raster_read_pixel(color, px, py);
