@@ -17,10 +17,17 @@ uint32_t d3dp_xrgb(const D3d8Surface* surface, int x, int y)
     return raster_read_pixel(&surface->raster, x, y) & 0x00FFFFFF;
 }
 
+// A non-empty rectangle inside a surface; coordinates are widened so that no sum of
+// the caller's values can overflow.
+bool d3dp_rect_inside(int64_t left, int64_t top, int64_t right, int64_t bottom, UINT width, UINT height)
+{
+    return left >= 0 && top >= 0 && left < right && top < bottom && right <= int64_t(width) &&
+           bottom <= int64_t(height);
+}
+
 bool d3dp_rect_inside(const RECT& r, UINT width, UINT height)
 {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= LONG(width) &&
-           r.bottom <= LONG(height);
+    return d3dp_rect_inside(r.left, r.top, r.right, r.bottom, width, height);
 }
 
 // Copies `src` of the back buffer onto `dst` of the window's client area in the desktop
@@ -36,21 +43,21 @@ void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst,
         return;
 
     DesktopImage& desk = desktop_image();
-    const int srcWidth = int(src.right - src.left), srcHeight = int(src.bottom - src.top);
-    const int dstWidth = int(dst.right - dst.left), dstHeight = int(dst.bottom - dst.top);
-    const int x0 = std::max<int>(dst.left, 0), x1 = std::min<int>(dst.right, clientWidth);
-    const int y0 = std::max<int>(dst.top, 0), y1 = std::min<int>(dst.bottom, clientHeight);
+    const int64_t srcWidth = int64_t(src.right) - src.left, srcHeight = int64_t(src.bottom) - src.top;
+    const int64_t dstWidth = int64_t(dst.right) - dst.left, dstHeight = int64_t(dst.bottom) - dst.top;
+    const int x0 = int(std::max<int64_t>(dst.left, 0)), x1 = int(std::min<int64_t>(dst.right, clientWidth));
+    const int y0 = int(std::max<int64_t>(dst.top, 0)), y1 = int(std::min<int64_t>(dst.bottom, clientHeight));
     for (int y = y0; y < y1; ++y) {
-        const int screenY = origin.y + y;
+        const int64_t screenY = int64_t(origin.y) + y;
         if (screenY < 0 || screenY >= desk.height)
             continue;
-        const int sy = int(src.top) + int(int64_t(y - dst.top) * srcHeight / dstHeight);
+        const int sy = int(src.top + (y - int64_t(dst.top)) * srcHeight / dstHeight);
         uint32_t* row = &desk.pixels[size_t(screenY) * desk.width];
         for (int x = x0; x < x1; ++x) {
-            const int screenX = origin.x + x;
+            const int64_t screenX = int64_t(origin.x) + x;
             if (screenX < 0 || screenX >= desk.width)
                 continue;
-            const int sx = int(src.left) + int(int64_t(x - dst.left) * srcWidth / dstWidth);
+            const int sx = int(src.left + (x - int64_t(dst.left)) * srcWidth / dstWidth);
             row[screenX] = d3dp_xrgb(back, sx, sy);
         }
     }
@@ -248,9 +255,9 @@ HRESULT D3d8Device::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSo
     for (UINT i = 0; i < count; ++i) {
         const RECT& r = pSourceRectsArray ? pSourceRectsArray[i] : whole;
         const POINT at = pDestPointsArray ? pDestPointsArray[i] : POINT{r.left, r.top};
-        const RECT d = {at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)};
         if (!d3dp_rect_inside(r, src->desc.Width, src->desc.Height) ||
-            !d3dp_rect_inside(d, dst->desc.Width, dst->desc.Height))
+            !d3dp_rect_inside(at.x, at.y, int64_t(at.x) + (r.right - r.left), int64_t(at.y) + (r.bottom - r.top),
+                              dst->desc.Width, dst->desc.Height))
             return D3DERR_INVALIDCALL;
     }
     if (HRESULT hr = d3d8_injected(MACHINE_D3D_COPY_RECTS); hr != D3D_OK)

@@ -380,8 +380,73 @@ TEST_F(D3d8Test, CopyRectsCopiesPixelsAndRefusesWhatDoesNotFit)
     EXPECT_EQ(lpDev->CopyRects(src, NULL, 0, dst, NULL), D3DERR_INVALIDCALL);    // 8x8 into 4x4
     EXPECT_EQ(lpDev->CopyRects(src, NULL, 0, other, NULL), D3DERR_INVALIDCALL);  // formats differ
     EXPECT_EQ(lpDev->CopyRects(src, NULL, 0, src, NULL), D3DERR_INVALIDCALL);    // same surface
+    const POINT far = {0x7FFFFFF0, 0x7FFFFFF0};
+    EXPECT_EQ(lpDev->CopyRects(src, &rect, 1, dst, &far), D3DERR_INVALIDCALL);   // no wrap-around
     EXPECT_EQ(testkit_d3d_stored_pixel(dst, 3, 0), 0u);                          // nothing written
     src->Release();
     dst->Release();
     other->Release();
+}
+
+TEST_F(D3d8Test, InjectedFailuresOfTheOtherCallsComeBackAsInjected)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(lpDev->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    struct Case {
+        MachineD3DCall call;
+        HRESULT (*run)(IDirect3DDevice8* dev, IDirect3DVertexBuffer8* vb);
+    };
+    const Case cases[] = {
+        {MACHINE_D3D_CREATE_TEXTURE,
+         [](IDirect3DDevice8* dev, IDirect3DVertexBuffer8*) {
+             IDirect3DTexture8* t = nullptr;
+             const HRESULT hr = dev->CreateTexture(8, 8, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &t);
+             if (t)
+                 t->Release();
+             return hr;
+         }},
+        {MACHINE_D3D_CREATE_VERTEX_BUFFER,
+         [](IDirect3DDevice8* dev, IDirect3DVertexBuffer8*) {
+             IDirect3DVertexBuffer8* b = nullptr;
+             const HRESULT hr = dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &b);
+             if (b)
+                 b->Release();
+             return hr;
+         }},
+        {MACHINE_D3D_CREATE_INDEX_BUFFER,
+         [](IDirect3DDevice8* dev, IDirect3DVertexBuffer8*) {
+             IDirect3DIndexBuffer8* b = nullptr;
+             const HRESULT hr = dev->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &b);
+             if (b)
+                 b->Release();
+             return hr;
+         }},
+        {MACHINE_D3D_LOCK_BUFFER,
+         [](IDirect3DDevice8*, IDirect3DVertexBuffer8* b) {
+             BYTE* data = nullptr;
+             const HRESULT hr = b->Lock(0, 0, &data, 0);
+             if (hr == D3D_OK)
+                 b->Unlock();
+             return hr;
+         }},
+        {MACHINE_D3D_BEGIN_SCENE,
+         [](IDirect3DDevice8* dev, IDirect3DVertexBuffer8*) {
+             const HRESULT hr = dev->BeginScene();
+             if (hr == D3D_OK)
+                 dev->EndScene();
+             return hr;
+         }},
+    };
+    for (const Case& c : cases) {
+        const int live = testkit_d3d_live_objects();
+        testkit_d3d_fail(c.call, D3DERR_OUTOFVIDEOMEMORY, 1, 2);
+        EXPECT_EQ(c.run(lpDev, vb), D3D_OK) << c.call;
+        EXPECT_EQ(c.run(lpDev, vb), D3DERR_OUTOFVIDEOMEMORY) << c.call;
+        EXPECT_EQ(c.run(lpDev, vb), D3DERR_OUTOFVIDEOMEMORY) << c.call;
+        EXPECT_EQ(c.run(lpDev, vb), D3D_OK) << c.call;
+        EXPECT_EQ(testkit_d3d_live_objects(), live) << c.call;
+    }
+    vb->Release();
 }

@@ -70,6 +70,9 @@ TEST_F(D3d8Test, WindowPresentFollowsTheWindowAndStretchesToItsClientArea)
     EXPECT_EQ(at(304, 203), 0x00FF00u);
     const RECT outside = {60, 0, 70, 8};
     EXPECT_EQ(lpDev->Present(&outside, NULL, NULL, NULL), D3DERR_INVALIDCALL);
+    // A destination far beyond the window is clipped away without overflowing.
+    const RECT huge = {-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    EXPECT_EQ(lpDev->Present(&src, &huge, NULL, NULL), D3D_OK);
 }
 
 TEST_F(D3d8Test, FullScreenFlipsAChainAndShowsTheFrontBufferInTheModesFormat)
@@ -134,6 +137,19 @@ TEST_F(D3d8Test, FullScreenDeviceIsLostWhileMinimisedAndResettableAfterRestore)
     EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3DERR_DEVICELOST);
+}
+
+TEST_F(D3d8Test, FullScreenDeviceIsLostWhenTheApplicationIsDeactivated)
+{
+    Start();
+    ASSERT_EQ(Create(FullScreen(640, 480, D3DFMT_X8R8G8B8)), D3D_OK);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
+    testkit_input({VIDEO_EVENT_FOCUS_LOST, 0, false, 0, 0});
+    testkit_pump();
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    testkit_input({VIDEO_EVENT_FOCUS_GAINED, 0, false, 0, 0});
+    testkit_pump();
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
 }
 
 TEST_F(D3d8Test, WindowDeviceIsNotLostByMinimising)
