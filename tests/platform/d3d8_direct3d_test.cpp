@@ -81,7 +81,19 @@ TEST_F(D3d8Test, InjectedEnumerationFailuresComeBackAsInjected)
     Machine model = machine_default(1024, 768, 32);
     model.d3d.adapters[1].description = "Second card";
     model.d3d.adapters[1].halCaps.devCaps = 0;
+    MachineAdapter third;
+    third.description = "Third card";
+    third.modes = {{320, 240, 72, D3DFMT_R5G6B5}};
+    model.d3d.adapters.push_back(third);
     StartWith(model);
+    ASSERT_EQ(lpD3D->GetAdapterCount(), 3u);
+    ASSERT_EQ(lpD3D->GetAdapterModeCount(2), 1u);
+    D3DDISPLAYMODE only;
+    ASSERT_EQ(lpD3D->EnumAdapterModes(2, 0, &only), D3D_OK);
+    EXPECT_EQ(only.Width, 320u);
+    EXPECT_EQ(only.RefreshRate, 72u);
+    EXPECT_EQ(only.Format, D3DFMT_R5G6B5);
+
     testkit_d3d_fail_identifier(0, E_FAIL);
     testkit_d3d_fail_enum_modes(1, 2, D3DERR_NOTAVAILABLE);
     testkit_d3d_fail_caps(0, D3DERR_INVALIDDEVICE);
