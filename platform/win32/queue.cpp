@@ -148,8 +148,11 @@ void w32_key_event(const VideoEvent& e)
     const bool press = e.type == VIDEO_EVENT_KEY_DOWN;
     const bool wasDown = keys.down[vk] || (press && e.repeat);
     const bool isAlt = vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
+    // Any new key-down ends an Alt or F10 tap; DefWindowProcA arms it again when it
+    // handles the Alt or F10 key-down itself (a key-down that an accelerator took arms
+    // nothing).
     if (press && !e.repeat)
-        keys.menuKeyArmed = (vk == VK_MENU || vk == VK_F10) ? vk : 0;
+        keys.menuKeyArmed = 0;
     keys.down[vk] = press;
 
     // Alt held (and not Ctrl), Alt itself and F10 make system key messages; the

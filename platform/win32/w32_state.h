@@ -91,7 +91,7 @@ void w32_menu_loop(HWND hWnd);     // DefWindowProcA for SC_KEYMENU and SC_MOUSE
 // Raw key state kept from the input as it is read.
 struct W32KeyState {
     bool down[256];                 // by virtual key
-    UINT menuKeyArmed;              // VK_MENU or VK_F10 pressed with nothing else since; 0 none
+    UINT menuKeyArmed;              // VK_MENU or VK_F10 down, no key or click since; 0 none
 };
 W32KeyState& w32_keys(void);
 

@@ -849,6 +849,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_SYSKEYDOWN:
+        if (w && (wParam == VK_MENU || wParam == VK_F10) && !(lParam & (1 << 30)))
+            w32_keys().menuKeyArmed = (UINT)wParam;
         // Alt+F4 closes the top-level window through its system command.
         if (w && wParam == VK_F4 && (lParam & (1 << 29))) {
             HWND top = hWnd;

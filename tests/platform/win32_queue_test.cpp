@@ -323,6 +323,7 @@ TEST(Win32Accelerators, VirtualKeyEntriesMatchExactModifiers)
         for (UINT held : c.held)
             testkit_key_up(held);
         testkit_pump();
+        EXPECT_TRUE(recorded(WM_SYSCOMMAND).empty()) << c.name << ": a key taken by an accelerator opens no menu";
     }
 }
 
