@@ -186,10 +186,12 @@ TEST(RasterPrecision, DemonstrationSceneShowsArtefactsOnlyWherePrecisionIsLost) 
     TestSurface truth = render(RASTER_FMT_X8R8G8B8, true, false);
     EXPECT_EQ(mean_abs_error(render(RASTER_FMT_X8R8G8B8, false, true), truth), 0.0);
 
-    double tileSplit = mean_abs_error(render(RASTER_FMT_R5G6B5, true, true), truth);
-    double tileOne = mean_abs_error(render(RASTER_FMT_R5G6B5, true, false), truth);
-    double immediateSplit = mean_abs_error(render(RASTER_FMT_R5G6B5, false, true), truth);
-    double immediateOne = mean_abs_error(render(RASTER_FMT_R5G6B5, false, false), truth);
+    TestSurface pictures[4] = {render(RASTER_FMT_R5G6B5, true, true), render(RASTER_FMT_R5G6B5, true, false),
+                               render(RASTER_FMT_R5G6B5, false, true), render(RASTER_FMT_R5G6B5, false, false)};
+    double tileSplit = mean_abs_error(pictures[0], truth);
+    double tileOne = mean_abs_error(pictures[1], truth);
+    double immediateSplit = mean_abs_error(pictures[2], truth);
+    double immediateOne = mean_abs_error(pictures[3], truth);
     std::printf("mean absolute error against 32 bits, per channel: tile 20 scenes %.3f, tile one scene %.3f, "
                 "immediate 20 scenes %.3f, immediate one scene %.3f\n",
                 tileSplit, tileOne, immediateSplit, immediateOne);
@@ -199,6 +201,12 @@ TEST(RasterPrecision, DemonstrationSceneShowsArtefactsOnlyWherePrecisionIsLost) 
     EXPECT_GT(immediateOne, 2.0 * tileOne);
     // The immediate renderer does not care how the scenes are cut.
     EXPECT_EQ(immediateSplit, immediateOne);
+    if (HasFailure()) {
+        test_write_bmp("raster_scene_32.bmp", truth);
+        const char* names[4] = {"raster_scene_tile_split.bmp", "raster_scene_tile_one.bmp",
+                                "raster_scene_immediate_split.bmp", "raster_scene_immediate_one.bmp"};
+        for (int i = 0; i < 4; ++i) test_write_bmp(names[i], pictures[i]);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct TestSurface {
         memory.assign((size_t)width * height * bytes, 0);
         surface = RasterSurface{memory.data(), width, height, width * bytes, format};
     }
+    // Moving keeps the vector's buffer, so `surface` stays valid; a copy would not.
+    TestSurface(const TestSurface&) = delete;
+    TestSurface(TestSurface&&) = default;
+    TestSurface& operator=(const TestSurface&) = delete;
+
     uint32_t pixel(int x, int y) const { return raster_read_pixel(&surface, x, y); }
     // The raw stored value of a 16- or 32-bit pixel.
     uint32_t raw(int x, int y) const {
@@ -61,4 +67,36 @@ inline std::vector<RasterVertex> test_quad(float x0, float y0, float x1, float y
                                            uint32_t diffuse = 0xFFFFFFFFu) {
     return {test_vertex(x0, y0, diffuse), test_vertex(x1, y0, diffuse), test_vertex(x1, y1, diffuse),
             test_vertex(x0, y0, diffuse), test_vertex(x1, y1, diffuse), test_vertex(x0, y1, diffuse)};
+}
+
+// Writes the surface as a 24-bit BMP (bottom-up rows padded to 4 bytes), so that a failing
+// picture comparison leaves the pictures it compared.
+inline void test_write_bmp(const char* path, const TestSurface& picture) {
+    int w = picture.surface.width, h = picture.surface.height;
+    int rowBytes = (w * 3 + 3) & ~3;
+    uint32_t fileSize = 54 + (uint32_t)rowBytes * h;
+    uint8_t header[54] = {'B', 'M'};
+    auto put32 = [&header](int at, uint32_t v) { std::memcpy(header + at, &v, 4); };
+    put32(2, fileSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, (uint32_t)w);
+    put32(22, (uint32_t)h);
+    header[26] = 1;   // planes
+    header[28] = 24;  // bits per pixel
+    put32(34, (uint32_t)rowBytes * h);
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return;
+    std::fwrite(header, 1, sizeof header, file);
+    std::vector<uint8_t> row((size_t)rowBytes, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = picture.pixel(x, y);
+            row[x * 3 + 0] = (uint8_t)p;
+            row[x * 3 + 1] = (uint8_t)(p >> 8);
+            row[x * 3 + 2] = (uint8_t)(p >> 16);
+        }
+        std::fwrite(row.data(), 1, row.size(), file);
+    }
+    std::fclose(file);
 }
