@@ -471,7 +471,7 @@ const ResourceIcon* win32_icon_resource(HICON hIcon)
 
 W32Cursor& w32_cursor(void)
 {
-    static W32Cursor cursor{0, nullptr, false, RECT{}};
+    static W32Cursor cursor{0, nullptr, false};
     return cursor;
 }
 
@@ -493,9 +493,7 @@ HCURSOR SetCursor(HCURSOR hCursor)
 
 BOOL ClipCursor(const RECT* lpRect)
 {
-    W32Cursor& cursor = w32_cursor();
-    cursor.clipped = lpRect != nullptr;
-    cursor.clip = lpRect ? *lpRect : RECT{};
+    w32_cursor().clipped = lpRect != nullptr;
     return TRUE;
 }
 

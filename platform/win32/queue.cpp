@@ -38,6 +38,7 @@ struct W32Queue {
     std::vector<TIMERPROC> timerProcs;      // every TIMERPROC ever registered
     UINT_PTR nextThreadTimerId = 1;
     bool leftButtonDown = false;
+    POINT cursor{0, 0};                     // last mouse position, screen pixels
 };
 
 W32Queue& q()
@@ -55,7 +56,7 @@ bool w32_matches(const MSG& m, HWND hWnd, UINT first, UINT last)
 
 MSG w32_make_msg(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return MSG{hWnd, message, wParam, lParam, GetTickCount(), POINT{0, 0}};
+    return MSG{hWnd, message, wParam, lParam, GetTickCount(), q().cursor};
 }
 
 }  // namespace
@@ -188,6 +189,9 @@ void w32_mouse_event(const VideoEvent& e)
         q().leftButtonDown = false;
     }
     const HWND target = win32_main_window();
+    POINT screen{e.x, e.y};
+    if (target && ClientToScreen(target, &screen))
+        q().cursor = screen;
     if (target)
         q().input.push_back(w32_make_msg(target, message, w32_mouse_flags(), MAKELPARAM((SHORT)e.x, (SHORT)e.y)));
 }

@@ -121,7 +121,6 @@ struct W32Cursor {
     int displayCount;               // ShowCursor counter; visible while >= 0
     HCURSOR current;                // SetCursor shape
     bool clipped;                   // ClipCursor with a rectangle in force
-    RECT clip;
 };
 W32Cursor& w32_cursor(void);
 

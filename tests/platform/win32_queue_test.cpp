@@ -244,7 +244,11 @@ TEST(Win32Input, MouseMessagesUseClientCoordinatesAndMovesCoalesce)
     testkit_mouse(VIDEO_EVENT_MOUSE_DOWN, 30, 40);
     testkit_mouse(VIDEO_EVENT_MOUSE_MOVE, 31, 41);
     testkit_mouse(VIDEO_EVENT_MOUSE_UP, 31, 41);
-    testkit_pump();
+    for (const MSG& msg : testkit_pump())
+        if (msg.message == WM_LBUTTONDOWN) {
+            EXPECT_EQ(msg.pt.x, 104 + 30) << "the message's cursor position is in screen pixels";
+            EXPECT_EQ(msg.pt.y, 123 + 40);
+        }
     std::vector<std::tuple<UINT, WPARAM, int, int>> got;
     for (const TestkitMessage& m : testkit_recorded_messages())
         if (m.message >= WM_MOUSEFIRST && m.message <= WM_LBUTTONUP)
