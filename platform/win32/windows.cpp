@@ -349,8 +349,9 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, y, x, (LONG)dwStyle,
                      lpWindowName, lpClassName, dwExStyle};
     if (!w32_send(hWnd, WM_NCCREATE, 0, (LPARAM)&cs)) {
+        // Refused before it existed for the program: only WM_NCDESTROY follows.
         w32_send(hWnd, WM_NCDESTROY, 0, 0);
-        DestroyWindow(hWnd);
+        std::erase_if(w32w().windows, [hWnd](const std::unique_ptr<W32Window>& r) { return r->handle == hWnd; });
         return nullptr;
     }
     w32_recalc_client(hWnd);

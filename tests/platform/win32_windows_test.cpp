@@ -105,6 +105,15 @@ TEST(Win32Windows, CreationFailsCleanly)
     EXPECT_EQ(recorded_among({WM_CREATE, WM_DESTROY, WM_NCDESTROY}),
               (std::vector<UINT>{WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_EQ(win32_main_window(), nullptr);
+
+    testkit_clear_recorded();
+    testkit_record_forward([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        return m == WM_NCCREATE ? FALSE : DefWindowProcA(h, m, w, l);
+    });
+    EXPECT_EQ(make_recorded_window(), nullptr);
+    EXPECT_EQ(recorded_among({WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}),
+              (std::vector<UINT>{WM_NCCREATE, WM_NCDESTROY}));
+    EXPECT_FALSE(headless_state().hasWindow);
 }
 
 // The shell raises a guard flag around its own SetWindowPos, SetMenu and ShowWindow
