@@ -28,13 +28,19 @@ static int D3DFEResetDevice(void)
     return 1;
 }
 
+// A failed rebuild leaves no device, or one without a view: nothing can be drawn.
+static bool D3DFEDeviceReady(void)
+{
+    if (D3DFE.lpDev8 != NULL && D3DFE.bViewInitialised)
+        return true;
+    OutputDebugStringA("Tervane *ERROR* : No Direct3D device to render with in D3DFERender()\n");
+    return false;
+}
+
 int D3DFERender(void)
 {
-    // A failed rebuild leaves no device, or one without a view: nothing can be drawn.
-    if (D3DFE.lpDev8 == NULL || !D3DFE.bViewInitialised) {
-        OutputDebugStringA("Tervane *ERROR* : No Direct3D device to render with in D3DFERender()\n");
+    if (!D3DFEDeviceReady())
         return 0;
-    }
 
     HRESULT hr = D3DFE.lpDev8->TestCooperativeLevel();
     if (hr == D3DERR_DEVICELOST) {
@@ -71,6 +77,9 @@ int D3DFERender(void)
         OutputDebugStringA("Tervane *ERROR* : RenderScene failed in D3DFERender()\n");
         return 0;
     }
+    // The scene may have rebuilt the device through TervaneReinitialise, or failed to.
+    if (!D3DFEDeviceReady())
+        return 0;
     if (D3DFE.lpDev8->Present(NULL, NULL, D3DFE.hWnd, NULL) != D3D_OK) {
         OutputDebugStringA("Tervane *ERROR* : Present() failed in D3DFERender()\n");
         return 0;

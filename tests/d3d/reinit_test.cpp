@@ -193,3 +193,13 @@ TEST_F(ReinitTest, FailedRebuildLeavesNothingToRenderWith)
     EXPECT_EQ(D3DFERender(), 0);
     EXPECT_EQ(testApp().nRenderSceneCalls, 0);
 }
+
+TEST_F(ReinitTest, FailedRebuildFromTheSceneFailsTheFrameWithoutPresenting)
+{
+    StartFullScreen();
+    testApp().reinitialise.push_back({0, {0, 0, 1, 0, 0, 0, 0, D3DFMT_R5G6B5, 0, 0, 0}});
+    testkit_d3d_fail(MACHINE_D3D_CREATE_DEVICE, D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(D3DFERender(), 0);
+    EXPECT_EQ(testApp().events.back(), "Reinitialise=0");
+    EXPECT_EQ(D3DFE.nTotalFrames, 0);
+}
