@@ -318,6 +318,35 @@ TEST(Win32Gdi, PausedScreenPaintsTheClientBlackWithCentredWhiteText)
     EXPECT_EQ(headless_state().framesShown, framesBefore + 1) << "releasing the DC shows the client area";
 }
 
+TEST(Win32Gdi, EachKindOfDcDrawsFromItsOwnOrigin)
+{
+    HWND hWnd = make_active_window();   // window at (100, 100), client at (104, 123)
+    struct Case {
+        const char* name;
+        HDC hdc;
+        POINT origin;               // screen pixel of the DC's (0, 0)
+    };
+    const Case cases[] = {
+        {"screen", GetDC(nullptr), {0, 0}},
+        {"client", GetDC(hWnd), {104, 123}},
+        {"whole window", GetWindowDC(hWnd), {100, 100}},
+    };
+    DesktopImage& image = desktop_image();
+    for (const Case& c : cases) {
+        std::fill(image.pixels.begin(), image.pixels.end(), 0u);
+        SelectObject(c.hdc, GetStockObject(NULL_PEN));
+        SelectObject(c.hdc, GetStockObject(WHITE_BRUSH));
+        Rectangle(c.hdc, -5, -5, 3, 3);
+        int count = 0;
+        for (uint32_t p : image.pixels)
+            count += p != 0;
+        EXPECT_EQ(count, 4) << c.name << ": drawing is clipped to the DC's area";
+        EXPECT_EQ(image.pixels[(size_t)(c.origin.y + 1) * image.width + c.origin.x + 1], 0x00FFFFFFu) << c.name;
+        EXPECT_EQ(image.pixels[(size_t)(c.origin.y + 2) * image.width + c.origin.x + 2], 0u) << c.name;
+        ReleaseDC(c.name == std::string("screen") ? nullptr : hWnd, c.hdc);
+    }
+}
+
 TEST(Win32Gdi, FontIsProportionalAndRectangleOutlinesWithAPen)
 {
     HDC hdc = GetDC(nullptr);
