@@ -1,6 +1,7 @@
 // Drawing through the device: scenes, vertex fetching (user memory, stream 0, 16-bit
 // indices with a base vertex), wrong draws, and the precision policy of the two adapters.
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "d3d8_test_support.h"
@@ -73,6 +74,33 @@ TEST_P(D3d8PrecisionTest, AdditiveDrawsFollowTheAdaptersPrecision)
 
 INSTANTIATE_TEST_SUITE_P(Adapters, D3d8PrecisionTest,
                          ::testing::Combine(::testing::Values(0u, 1u), ::testing::Values(16u, 32u)));
+
+class D3d8DitherTest : public D3d8Test, public ::testing::WithParamInterface<UINT> {};
+
+// DITHERENABLE reaches the 16-bit writes of both adapters: a flat colour between two
+// 5-bit steps comes out as one value without it and as a pattern of two with it.
+TEST_P(D3d8DitherTest, DitherTurnsAFlatColourIntoAPattern)
+{
+    Start(16);
+    ASSERT_EQ(Create(Windowed(D3DFMT_R5G6B5), GetParam()), D3D_OK);
+    lpDev->SetVertexShader(kD3d8TestFvf);
+    D3d8TestVertex quad[6];
+    Quad(quad, -0.5f, -0.5f, 7.5f, 7.5f, 0xFF888888);     // red 136: half a step above a 5-bit step
+    for (DWORD dither = FALSE; dither <= TRUE; ++dither) {
+        lpDev->SetRenderState(D3DRS_DITHERENABLE, dither);
+        lpDev->BeginScene();
+        ASSERT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(D3d8TestVertex)), D3D_OK);
+        lpDev->EndScene();
+        std::set<uint32_t> reds;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reds.insert(BackBufferPixel(x, y) >> 11);
+        EXPECT_EQ(reds.size(), dither ? 2u : 1u) << "dither " << dither;
+        EXPECT_TRUE(reds.count(17)) << "dither " << dither;   // 136 >> 3
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, D3d8DitherTest, ::testing::Values(0u, 1u));
 
 TEST_F(D3d8Test, TheTwoPrecisionsDifferWhereTheDemonstrationShowsThem)
 {
