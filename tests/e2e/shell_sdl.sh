@@ -12,6 +12,10 @@ if [ "${2:-}" != inner ]; then
     exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$exe" inner
 fi
 
+# The display libraries (D-Bus, the GL driver loaded and unloaded by SDL) keep memory
+# to the end of the process; leaks of our own code are checked by the headless runs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 work=$(mktemp -d)
 pid=
 cleanup() {

@@ -186,17 +186,21 @@ TEST_F(ShellOptions, CaptureAutokillAndSetting)
     EXPECT_EQ(D3DFE.bAutoKill, 1);
     EXPECT_EQ(D3DFE.nAutoKillFrames, 500);
     EXPECT_EQ(D3DFE.nSetting, 7);
+}
 
-    SetUp();
+TEST_F(ShellOptions, QuotedDirectoryAndValuesThatAreNotNumbers)
+{
     D3DFEProcessCommandLine("-CAPTURE_DIR=\"c:\\shots\" -CAPTURE=x -SETTING=none -AUTOKILL_TIME=soon");
     EXPECT_STREQ(D3DFE.szCaptureDir, "C:\\SHOTS\\");
     EXPECT_EQ(D3DFE.nCaptureFrame, -1);
     EXPECT_EQ(D3DFE.nSetting, -1);
     EXPECT_EQ(D3DFE.bAutoKill, 1);          // even without a number
     EXPECT_EQ(D3DFE.nAutoKillFrames, 20);
+}
 
-    SetUp();
-    D3DFEProcessCommandLine("-CAPTURE_DIR=shots\\");     // a backslash is always appended
+TEST_F(ShellOptions, CaptureDirectoryAlwaysGetsABackslash)
+{
+    D3DFEProcessCommandLine("-CAPTURE_DIR=shots\\");
     EXPECT_STREQ(D3DFE.szCaptureDir, "SHOTS\\\\");
 }
 
