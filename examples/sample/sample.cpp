@@ -72,9 +72,12 @@ void ApplicationMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM)
     switch (LOWORD(wParam)) {
     case IDM_SAMPLE_FASTER:
         Sample.nSpeed = Sample.nSpeed >= SAMPLE_MAX_SPEED ? 1 : Sample.nSpeed * 2;
+        D3DFEDebugPrintf("Sample : speed x%d\n", Sample.nSpeed);
         break;
     case IDM_SAMPLE_REVERSE:
         Sample.nDirection = -Sample.nDirection;
+        OutputDebugStringA(Sample.nDirection > 0 ? "Sample : turning forwards\n"
+                                                 : "Sample : turning backwards\n");
         break;
     }
 }

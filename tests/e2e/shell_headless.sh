@@ -38,4 +38,10 @@ run --frame-time=16 --input=2:TAB,4:ESCAPE
 [ "$status" -eq 0 ] || fail "Tab: exit status $status"
 has_line "640x480x32        0 fps" || fail "Tab: no statistics line"
 
+# The application's own menu commands, through its accelerators.
+run --frame-time=16 --input=2:F7,3:F7,4:F8,5:ESCAPE
+[ "$status" -eq 0 ] || fail "F7/F8: exit status $status"
+has_line "Sample : speed x2" && has_line "Sample : speed x4" || fail "F7: speed not raised"
+has_line "Sample : turning backwards" || fail "F8: direction not reversed"
+
 echo "shell sample headless: ok"
