@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(D3DFE.bHardwareTnL, 0u);
                      } },
         CommandCase{ "SameDeviceTriple", "-HALDEVICE", 0, IDM_DEVICE_HAL, false, nullptr },
+        // Start-up stores the raw capability bit (0x10000), which is not the 1 of the command.
+        CommandCase{ "HalTnlAfterTheCapabilityBit", "", 0, IDM_DEVICE_HAL_TNL, true, [] {
+                         EXPECT_EQ(D3DFE.dwDeviceType, D3DDEVTYPE_HAL);
+                         EXPECT_EQ(D3DFE.bHardwareTnL, 1u);
+                     } },
         CommandCase{ "HalAfterRef", "-REFDEVICE", 0, IDM_DEVICE_HAL, true, [] {
                          EXPECT_EQ(D3DFE.dwDeviceType, D3DDEVTYPE_HAL);
                          EXPECT_EQ(D3DFE.bHardwareTnL, 0u);
