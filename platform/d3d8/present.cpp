@@ -31,8 +31,8 @@ bool d3dp_rect_inside(const RECT& r, UINT width, UINT height)
 }
 
 // Copies `src` of the back buffer onto `dst` of the window's client area in the desktop
-// image, stretching by nearest pixel when the sizes differ.
-void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst, HWND window)
+// image, stretching by nearest pixel when the sizes differ, and shows the client area.
+void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst, HWND window, bool vsync)
 {
     RECT client = {};
     GetClientRect(window, &client);
@@ -61,7 +61,7 @@ void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst,
             row[screenX] = d3dp_xrgb(back, sx, sy);
         }
     }
-    desktop_show_rect(origin.x, origin.y, clientWidth, clientHeight);
+    desktop_show_rect(origin.x, origin.y, clientWidth, clientHeight, vsync);
 }
 
 VideoPixelFormat d3dp_video_format(D3DFORMAT format)
@@ -172,7 +172,7 @@ HRESULT D3d8Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
         GetClientRect(target, &client);
         const RECT dst = pDestRect ? *pDestRect : client;
         if (dst.left < dst.right && dst.top < dst.bottom)
-            d3dp_present_to_window(back, src, dst, target);
+            d3dp_present_to_window(back, src, dst, target, params.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC);
         if (frontBuffer)
             d3dp_flip(this);
     } else {

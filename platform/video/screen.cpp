@@ -29,7 +29,7 @@ DesktopImage& desktop_image()
     return g_desktop;
 }
 
-void desktop_show_rect(int screenX, int screenY, int width, int height)
+void desktop_show_rect(int screenX, int screenY, int width, int height, bool vsync)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -45,7 +45,7 @@ void desktop_show_rect(int screenX, int screenY, int width, int height)
 
     const VideoFrame frame = {g_desktopScratch.data(), width, height, width * 4,
                               VIDEO_PIXELS_XRGB8888};
-    video().show_frame(&frame, false);
+    video().show_frame(&frame, vsync);
 }
 
 void platform_frame_presented()

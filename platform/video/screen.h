@@ -20,8 +20,9 @@ struct DesktopImage {
 DesktopImage& desktop_image();
 
 // Shows the rectangle of the desktop image that holds the window's client area as the
-// window's content (window mode).
-void desktop_show_rect(int screenX, int screenY, int width, int height);
+// window's content (window mode). vsync: pace to the display (a presenting device asked
+// for it).
+void desktop_show_rect(int screenX, int screenY, int width, int height, bool vsync = false);
 
 // Called by every Present: counts the frame, advances the virtual clock (--frame-time)
 // and releases the scripted input (--input) due after this frame.

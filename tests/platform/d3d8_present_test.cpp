@@ -3,6 +3,20 @@
 // full-screen devices are lost while their window is away; every present counts a frame.
 #include "d3d8_test_support.h"
 
+namespace {
+
+// The headless backend, noting whether each shown frame asked for vertical sync.
+std::vector<bool> g_vsyncs;
+VideoBackend g_recording;
+
+void RecordFrame(const VideoFrame* frame, bool vsync)
+{
+    g_vsyncs.push_back(vsync);
+    video_backend_headless.show_frame(frame, vsync);
+}
+
+}  // namespace
+
 TEST_F(D3d8Test, WindowPresentLandsAtTheClientPositionAndTheFrontBufferIsTheDesktop)
 {
     Start();
@@ -181,4 +195,38 @@ TEST_F(D3d8Test, InjectedLossAnswersLostForSomeCallsThenNotReset)
     EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
     EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DRIVERINTERNALERROR);
     EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(D3d8Test, PresentAsksForVerticalSyncAsThePresentationParametersSay)
+{
+    Start();
+    g_recording = video_backend_headless;
+    g_recording.show_frame = RecordFrame;
+    video_select(g_recording);
+    D3DPRESENT_PARAMETERS copyVsync = Windowed();
+    copyVsync.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+    D3DPRESENT_PARAMETERS intervalOne = FullScreen(640, 480, D3DFMT_R5G6B5);
+    intervalOne.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    D3DPRESENT_PARAMETERS intervalDefault = FullScreen(640, 480, D3DFMT_R5G6B5);
+    intervalDefault.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    struct Case {
+        const char* what;
+        D3DPRESENT_PARAMETERS pp;
+        bool vsync;
+    };
+    const Case cases[] = {
+        {"window, copy", Windowed(), false},
+        {"window, copy with vertical sync", copyVsync, true},
+        {"full screen, immediate", FullScreen(640, 480, D3DFMT_R5G6B5), false},
+        {"full screen, one retrace", intervalOne, true},
+        {"full screen, default interval", intervalDefault, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Create(c.pp), D3D_OK) << c.what;
+        g_vsyncs.clear();
+        ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK) << c.what;
+        EXPECT_EQ(g_vsyncs, std::vector<bool>{c.vsync}) << c.what;
+        EXPECT_EQ(lpDev->Release(), 0u);
+        lpDev = nullptr;
+    }
 }
