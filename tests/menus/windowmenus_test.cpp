@@ -337,3 +337,14 @@ TEST_F(MenuTest, AcceleratorsAreTheShellsEightThenTheApplications)
         EXPECT_EQ(CountOf(testkit_debug_text().substr(before.size()), kWarning), c.warning ? 1 : 0);
     }
 }
+
+TEST_F(MenuTest, WindowOnAnUnlistedDesktopOffersWhatTheSafeModeOffers)
+{
+    model = DefaultModel(1024, 768, 24);        // the adapters list 16 and 32 bits only
+    Start();
+    EXPECT_EQ(D3DFEBuildMenus(), 1);
+    EXPECT_EQ(Items(D3DFE.hDevicesMenu),
+              (Lines{"Lumavane tile renderer #29810", "Lumavane immediate renderer #29811", "-",
+                     "HAL TnL #29820", "HAL TnL (PURE) #29821", "HAL #29822", "REF #29824"}));
+    EXPECT_NE(GetMenuState(D3DFE.hBufferingMenu, IDM_ZBUFFER_D16, MF_BYCOMMAND), (UINT)-1);
+}
