@@ -606,8 +606,9 @@ HRESULT D3d8Device::GetVertexShader(DWORD* pHandle)
 HRESULT D3d8Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride)
 {
     D3d8VertexBuffer* vb = static_cast<D3d8VertexBuffer*>(pStreamData);
-    if (StreamNumber >= kD3d8MaxStreams || (vb && vb->device != this) ||
-        (vb && Stride > d3d8_adapter(adapter)->halCaps.maxStreamStride))
+    const MachineAdapterCaps& caps = d3d8_adapter(adapter)->halCaps;
+    if (StreamNumber >= std::min(kD3d8MaxStreams, caps.maxStreams) || (vb && vb->device != this) ||
+        (vb && Stride > caps.maxStreamStride))
         return D3DERR_INVALIDCALL;
     if (vb)
         d3d8_bind(vb);

@@ -55,6 +55,8 @@ void d3dd_copy_string(char* dst, const std::string& src)
     dst[n] = '\0';
 }
 
+// The capabilities the model gives, and the limits of the rasterizer. The bit fields of
+// individual raster, blend and texture features stay zero: the program reads none.
 void d3dd_fill_caps(const MachineAdapter& adapter, UINT ordinal, D3DDEVTYPE type, D3DCAPS8* caps)
 {
     std::memset(caps, 0, sizeof(*caps));
@@ -64,16 +66,6 @@ void d3dd_fill_caps(const MachineAdapter& adapter, UINT ordinal, D3DDEVTYPE type
     caps->Caps2 = model.caps2;
     caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
     caps->DevCaps = model.devCaps;
-    caps->PrimitiveMiscCaps = 0x00000002 | 0x00000010 | 0x00000020 | 0x00000040;  // mask Z, cull none/CW/CCW
-    caps->RasterCaps = 0x00000001 | 0x00000010;      // dither, Z test
-    caps->ZCmpCaps = 0xFF;                           // every comparison
-    caps->SrcBlendCaps = 0x1FFF;                     // every blend factor
-    caps->DestBlendCaps = 0x1FFF;
-    caps->AlphaCmpCaps = 0xFF;
-    caps->ShadeCaps = 0x00000008 | 0x00000200 | 0x00004000 | 0x00080000;  // Gouraud colour and alpha
-    caps->TextureCaps = 0x00000004 | 0x00000020;     // alpha, non-power-of-2 sizes
-    caps->TextureFilterCaps = 0x00000100 | 0x00000200 | 0x01000000 | 0x02000000;  // min/mag point, linear
-    caps->TextureAddressCaps = 0x00000001 | 0x00000004;                          // wrap, clamp
     caps->MaxTextureWidth = model.maxTextureWidth;
     caps->MaxTextureHeight = model.maxTextureHeight;
     caps->MaxTextureRepeat = 8192;
@@ -84,8 +76,6 @@ void d3dd_fill_caps(const MachineAdapter& adapter, UINT ordinal, D3DDEVTYPE type
     caps->GuardBandTop = -8192.0f;
     caps->GuardBandRight = 8192.0f;
     caps->GuardBandBottom = 8192.0f;
-    caps->FVFCaps = 8;                               // texture coordinate sets
-    caps->TextureOpCaps = 0x00000002 | 0x00000004 | 0x00000008;  // SELECTARG1, SELECTARG2, MODULATE
     caps->MaxTextureBlendStages = 1;
     caps->MaxSimultaneousTextures = 1;
     caps->MaxPointSize = 1.0f;
