@@ -1,8 +1,10 @@
-// SDL key codes to virtual-key codes.
+// The sdl backend: SDL key codes to virtual keys, and SDL events to VideoEvents with
+// mouse positions in client or mode pixels (on SDL's display-less driver).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include "video/pixels.h"
 #include "video/sdl/sdl.h"
 #include "win32/win32.h"
 
@@ -30,4 +32,130 @@ TEST(VideoSdlKeys, KeysWithoutAVirtualKeyAreDropped)
 {
     for (SDL_Keycode key : {SDLK_UNKNOWN, SDLK_LGUI, SDLK_MENU, SDLK_AUDIOPLAY})
         EXPECT_EQ(sdl_virtual_key(key), 0u) << SDL_GetKeyName(key);
+}
+
+namespace {
+
+// The sdl backend on SDL's display-less driver, its start-up events drained.
+class VideoSdlEvents : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        int w = 0, h = 0;
+        ASSERT_TRUE(video_backend_sdl.init(&w, &h)) << SDL_GetError();
+        screenWidth = w;
+        screenHeight = h;
+        ASSERT_TRUE(video_backend_sdl.create_window("Test", 320, 200)) << SDL_GetError();
+        video_backend_sdl.set_visible(true);
+    }
+    void TearDown() override { video_backend_sdl.shutdown(); }
+
+    // Pushes one SDL event and returns what the backend makes of it. The queue is read
+    // to its end first: SDL ends each round of polling with one empty answer.
+    bool translate(SDL_Event e, VideoEvent* out)
+    {
+        while (video_backend_sdl.poll_event(out)) {
+        }
+        SDL_PushEvent(&e);
+        return video_backend_sdl.poll_event(out);
+    }
+    bool click(int x, int y, VideoEvent* out)
+    {
+        SDL_Event e = {};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        return translate(e, out);
+    }
+
+    int screenWidth = 0, screenHeight = 0;
+};
+
+} // namespace
+
+TEST_F(VideoSdlEvents, KeysCarryVirtualKeysAndRepeat)
+{
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F2;
+    e.key.repeat = 1;
+    VideoEvent v;
+    ASSERT_TRUE(translate(e, &v));
+    EXPECT_EQ(v.type, VIDEO_EVENT_KEY_DOWN);
+    EXPECT_EQ(v.virtualKey, uint32_t(VK_F2));
+    EXPECT_TRUE(v.repeat);
+
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = SDLK_q;
+    e.key.repeat = 0;
+    ASSERT_TRUE(translate(e, &v));
+    EXPECT_EQ(v.type, VIDEO_EVENT_KEY_UP);
+    EXPECT_EQ(v.virtualKey, uint32_t('Q'));
+
+    // A key without a virtual key and a right click are skipped, not reported as events.
+    e.key.keysym.sym = SDLK_LGUI;
+    EXPECT_FALSE(translate(e, &v));
+    SDL_Event right = {};
+    right.type = SDL_MOUSEBUTTONDOWN;
+    right.button.button = SDL_BUTTON_RIGHT;
+    EXPECT_FALSE(translate(right, &v));
+}
+
+TEST_F(VideoSdlEvents, WindowChangesBecomeEvents)
+{
+    const struct {
+        SDL_WindowEventID sdl;
+        VideoEventType expected;
+    } cases[] = {
+        {SDL_WINDOWEVENT_FOCUS_GAINED, VIDEO_EVENT_FOCUS_GAINED},
+        {SDL_WINDOWEVENT_FOCUS_LOST, VIDEO_EVENT_FOCUS_LOST},
+        {SDL_WINDOWEVENT_MINIMIZED, VIDEO_EVENT_MINIMIZED},
+        {SDL_WINDOWEVENT_RESTORED, VIDEO_EVENT_RESTORED},
+        {SDL_WINDOWEVENT_CLOSE, VIDEO_EVENT_CLOSE},
+    };
+    for (const auto& c : cases) {
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = Uint8(c.sdl);
+        VideoEvent v;
+        ASSERT_TRUE(translate(e, &v)) << int(c.sdl);
+        EXPECT_EQ(v.type, c.expected) << int(c.sdl);
+    }
+}
+
+TEST_F(VideoSdlEvents, MouseIsInClientPixelsOrModePixelsOnAFullScreen)
+{
+    VideoEvent v;
+    ASSERT_TRUE(click(100, 50, &v));
+    EXPECT_EQ(v.type, VIDEO_EVENT_MOUSE_DOWN);
+    EXPECT_EQ(v.x, 100);
+    EXPECT_EQ(v.y, 50);
+
+    // A 640 x 480 mode scaled into the whole screen: screen points map back to mode pixels.
+    video_backend_sdl.set_fullscreen(true, 640, 480);
+    const VideoRect view = video_fit_rect(640, 480, screenWidth, screenHeight);
+    ASSERT_TRUE(click(view.x + view.width / 2, view.y + view.height / 2, &v));
+    EXPECT_EQ(v.x, 320);
+    EXPECT_EQ(v.y, 240);
+    ASSERT_TRUE(click(view.x + view.width - 1, view.y + view.height - 1, &v));
+    EXPECT_EQ(v.x, 639);
+    EXPECT_EQ(v.y, 479);
+
+    // Back in a window of its own size, points are client pixels again.
+    video_backend_sdl.set_fullscreen(false, 0, 0);
+    ASSERT_TRUE(click(319, 199, &v));
+    EXPECT_EQ(v.x, 319);
+    EXPECT_EQ(v.y, 199);
+}
+
+TEST_F(VideoSdlEvents, WindowedFullScreenIsAWindowOfTheModesSize)
+{
+    sdl_set_windowed_fullscreen(true);
+    video_backend_sdl.set_fullscreen(true, 640, 480);
+    VideoEvent v;
+    ASSERT_TRUE(click(600, 400, &v));
+    EXPECT_EQ(v.x, 600);
+    EXPECT_EQ(v.y, 400);
 }
