@@ -4,8 +4,11 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "video/pixels.h"
 #include "video/sdl/sdl.h"
+#include "video/sdl/sdl_internal.h"
 #include "win32/win32.h"
 
 TEST(VideoSdlKeys, KeysMapToTheirVirtualKeyCodes)
@@ -158,4 +161,28 @@ TEST_F(VideoSdlEvents, WindowedFullScreenIsAWindowOfTheModesSize)
     ASSERT_TRUE(click(600, 400, &v));
     EXPECT_EQ(v.x, 600);
     EXPECT_EQ(v.y, 400);
+}
+
+TEST_F(VideoSdlEvents, WindowKeepsItsCaptionAndClientSizeAcrossFullScreen)
+{
+    SDL_Window* window = g_sdl.window;
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Test");
+    video_backend_sdl.set_caption("Other");
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Other");
+
+    auto size = [window] {
+        int w, h;
+        SDL_GetWindowSize(window, &w, &h);
+        return std::to_string(w) + "x" + std::to_string(h);
+    };
+    video_backend_sdl.set_client_size(400, 300);
+    EXPECT_EQ(size(), "400x300");
+
+    // A size change while full screen is kept for the return to a window.
+    video_backend_sdl.set_fullscreen(true, 640, 480);
+    video_backend_sdl.set_client_size(500, 350);
+    EXPECT_EQ(size(), std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+    video_backend_sdl.set_fullscreen(false, 0, 0);
+    EXPECT_EQ(size(), "500x350");
 }
