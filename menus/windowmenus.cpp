@@ -269,10 +269,12 @@ void D3DFEUpdateMenus(void)
             D3DFEEnable(hBuffering, item.uId, D3DFE.bZBuffer != 0);
         }
 
-        D3DFEEnable(hBuffering, IDM_DOUBLE_BUFFER, D3DFE.bFullScreen != 0);
-        D3DFEEnable(hBuffering, IDM_TRIPLE_BUFFER, D3DFE.bFullScreen != 0);
-        D3DFECheck(hBuffering, IDM_DOUBLE_BUFFER, D3DFE.bFullScreen && D3DFE.dwBackBufferCount == 1);
-        D3DFECheck(hBuffering, IDM_TRIPLE_BUFFER, D3DFE.bFullScreen && D3DFE.dwBackBufferCount == 2);
+        // Buffer counts only apply to full screen: a window always has one back buffer.
+        bool bFull = D3DFE.bFullScreen != 0;
+        D3DFEEnable(hBuffering, IDM_DOUBLE_BUFFER, bFull);
+        D3DFEEnable(hBuffering, IDM_TRIPLE_BUFFER, bFull);
+        D3DFECheck(hBuffering, IDM_DOUBLE_BUFFER, bFull && D3DFE.dwBackBufferCount == 1);
+        D3DFECheck(hBuffering, IDM_TRIPLE_BUFFER, bFull && D3DFE.dwBackBufferCount == 2);
 
         D3DFECheck(hBuffering, IDM_CLEAR, D3DFE.bClear != 0);
     }

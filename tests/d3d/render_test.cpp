@@ -27,7 +27,8 @@ protected:
 bool HasFile(const std::filesystem::path& dir, const std::string& name)
 {
     auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         return s;
     };
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -195,8 +196,8 @@ TEST_F(RenderTest, FailingSceneOrPresentFailsTheFrameAndCountsNothing)
 
     testkit_d3d_fail(MACHINE_D3D_PRESENT, D3DERR_DRIVERINTERNALERROR, 0, 1);
     EXPECT_EQ(D3DFERender(), 0);
-    EXPECT_EQ(CountOf(testkit_debug_text(), "Tervane *ERROR* : Present() failed in D3DFERender()\n"),
-              1);
+    EXPECT_EQ(CountOf(testkit_debug_text(),
+                      "Tervane *ERROR* : Present() failed in D3DFERender()\n"), 1);
     EXPECT_EQ(D3DFE.nTotalFrames, 0);
     EXPECT_EQ(D3DFE.dwFrameCount, 0u);
     EXPECT_EQ(D3DFE.dwPresentCount, 0u);

@@ -35,7 +35,8 @@ TEST_F(SelectTest, DeviceTypeWalksDownToTheFirstUsableType)
         adapter.hasHal = c.halUsable;
         adapter.hasRef = c.refUsable;
         std::string before = testkit_debug_text();
-        EXPECT_EQ(D3DFECheckDeviceType(0, (D3DDEVTYPE)c.requested, FALSE), c.expected) << "case " << i;
+        EXPECT_EQ(D3DFECheckDeviceType(0, (D3DDEVTYPE)c.requested, FALSE), c.expected)
+            << "case " << i;
         EXPECT_EQ(testkit_debug_text().substr(before.size()), c.unknownLine ? kUnknownDevice : "")
             << "case " << i;
         i++;

@@ -99,9 +99,11 @@ TEST_F(MenuTest, DevicesMenuOffersWhatTheAdapterCanDo)
         Lines devices;          // the items after the adapters and their separator
     };
     const Case cases[] = {
-        {"pure", 0, 0, true, {"HAL TnL #29820", "HAL TnL (PURE) #29821", "HAL #29822", "REF #29824"}},
+        {"pure", 0, 0, true,
+         {"HAL TnL #29820", "HAL TnL (PURE) #29821", "HAL #29822", "REF #29824"}},
         {"no pure caps", 1, 0, true, {"HAL TnL #29820", "HAL #29822", "REF #29824"}},
-        {"pure refused", 0, PREF_NO_PUREDEVICE, true, {"HAL TnL #29820", "HAL #29822", "REF #29824"}},
+        {"pure refused", 0, PREF_NO_PUREDEVICE, true,
+         {"HAL TnL #29820", "HAL #29822", "REF #29824"}},
         {"no HAL", 0, 0, false, {"REF #29824"}},
     };
     Start();
@@ -111,7 +113,8 @@ TEST_F(MenuTest, DevicesMenuOffersWhatTheAdapterCanDo)
         D3DFE.nMode = Adapter[c.adapter].nDefaultMode;
         D3DFE.dwFlags = c.prefs;
         D3DFEBuildMenus();
-        Lines expected = {"Lumavane tile renderer #29810", "Lumavane immediate renderer #29811", "-"};
+        Lines expected = {"Lumavane tile renderer #29810", "Lumavane immediate renderer #29811",
+                          "-"};
         expected.insert(expected.end(), c.devices.begin(), c.devices.end());
         EXPECT_EQ(Items(D3DFE.hDevicesMenu), expected) << c.name;
         D3DFEReleaseDirect3D();
@@ -140,8 +143,10 @@ TEST_F(MenuTest, LockedChoicesLeaveTheirGroupsOut)
         Lines tail;             // the items after the multisample separator
     };
     const Case cases[] = {
-        {PREF_LOCK_ZBUFFER, {"-", "&Double Buffer #39870", "&Triple Buffer #39871", "-", "&Clear\tF6 #39872"}},
-        {PREF_FORCE_ZBUFFER | PREF_NO_TRIPLEBUFFER, {"-", "&Double Buffer #39870", "-", "&Clear\tF6 #39872"}},
+        {PREF_LOCK_ZBUFFER,
+         {"-", "&Double Buffer #39870", "&Triple Buffer #39871", "-", "&Clear\tF6 #39872"}},
+        {PREF_FORCE_ZBUFFER | PREF_NO_TRIPLEBUFFER,
+         {"-", "&Double Buffer #39870", "-", "&Clear\tF6 #39872"}},
         {PREF_FORCE_ZBUFFER | PREF_FORCE_TRIPLEBUFFER, {"-", "&Clear\tF6 #39872"}},
         {PREF_FORCE_ZBUFFER | PREF_FORCE_DOUBLEBUFFER | PREF_FORCE_CLEAR, {}},
     };
@@ -201,8 +206,10 @@ TEST_F(MenuTest, UpdateMarksTheDeviceKind)
         D3DFE.bHardwareTnL = c.tnl;
         D3DFE.bPureDevice = c.pure;
         D3DFEUpdateMenus();
-        for (UINT id : {IDM_DEVICE_HAL_TNL, IDM_DEVICE_HAL_TNL_PURE, IDM_DEVICE_HAL, IDM_DEVICE_REF})
-            EXPECT_EQ(Checked(D3DFE.hDevicesMenu, id), id == c.checked) << id << " for " << c.checked;
+        for (UINT id :
+             {IDM_DEVICE_HAL_TNL, IDM_DEVICE_HAL_TNL_PURE, IDM_DEVICE_HAL, IDM_DEVICE_REF})
+            EXPECT_EQ(Checked(D3DFE.hDevicesMenu, id), id == c.checked)
+                << id << " for " << c.checked;
         EXPECT_TRUE(Checked(D3DFE.hDevicesMenu, IDM_ADAPTER_FIRST));
         EXPECT_FALSE(Checked(D3DFE.hDevicesMenu, IDM_ADAPTER_FIRST + 1));
     }
