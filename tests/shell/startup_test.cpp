@@ -383,3 +383,26 @@ TEST(ShellStartup, ApplicationGetsItsCommandLineBeforeTheShellReadsIt)
     EXPECT_EQ(D3DFE.dwWindowWidth, 500u);     // the command line wins over the application
     EXPECT_NE(testApp().hSetupInstance, nullptr);
 }
+
+TEST(ShellStartup, FailedDeviceResetEndsTheProgramCleanly)
+{
+    // The render shuts down itself, then reports failure: the loop's own shutdown
+    // meets a destroyed window and a released device.
+    StartShellPlatform(ShellMachine());
+    // Armed between two frames, so the next frame finds the device waiting for a reset.
+    testApp().onMessage = [](HWND, UINT uMsg, WPARAM, LPARAM) {
+        if (uMsg != WM_USER)
+            return;
+        testkit_d3d_lose_device(0);
+        testkit_d3d_fail(MACHINE_D3D_CREATE_DEVICE, E_FAIL);
+    };
+    AtFrame(1, [] { PostMessageA(D3DFE.hWnd, WM_USER, 0, 0); });
+    EXPECT_EQ(RunShell(""), 0);
+    EXPECT_TRUE(HasLine("Tervane *ERROR* : CreateDevice() failed.\n"));
+    EXPECT_TRUE(HasLine("Tervane : D3DFERender() has failed! Aborting program\n"));
+    EXPECT_EQ(LastDebugLine(), kEndOfProgram);
+    std::vector<std::string> expected = { "SetupApplication", "InitView 640x480", "RenderScene",
+                                          "FreeView", "ShutdownApplication" };
+    EXPECT_EQ(testAppEventsCollapsed(), expected);
+    EXPECT_EQ(testkit_d3d_live_objects(), 0);
+}
