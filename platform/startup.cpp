@@ -8,6 +8,7 @@
 
 #include "video/backend.h"
 #include "video/headless/headless.h"
+#include "video/screen.h"
 #include "video/sdl/sdl.h"
 #include "win32/internal.h"
 
@@ -50,6 +51,28 @@ bool startup_desktop(const char* value, PlatformOptions& options)
     options.desktopHeight = h;
     options.desktopBitsPerPixel = bpp;
     return true;
+}
+
+// A platform option's name with its value missing, or with a value it does not take.
+bool startup_misspelt(const char* arg, std::string& error)
+{
+    static const char* const kFlags[] = {"--headless", "--windowed-fullscreen", "--help"};
+    static const char* const kValued[] = {"--desktop", "--answer", "--frame-time", "--log",
+                                          "--input"};
+    for (const char* name : kFlags) {
+        const size_t n = std::strlen(name);
+        if (std::strncmp(arg, name, n) == 0 && arg[n] == '=') {
+            error = std::string(name) + " takes no value";
+            return true;
+        }
+    }
+    for (const char* name : kValued) {
+        if (std::strcmp(arg, name) == 0) {
+            error = std::string(name) + " wants a value: " + name + "=...";
+            return true;
+        }
+    }
+    return false;
 }
 
 enum StartupOption { STARTUP_TAKEN, STARTUP_NOT_OURS, STARTUP_BAD };
@@ -101,7 +124,7 @@ StartupOption startup_option(const char* arg, PlatformOptions& options, std::str
             return STARTUP_BAD;
         }
     } else {
-        return STARTUP_NOT_OURS;
+        return startup_misspelt(arg, error) ? STARTUP_BAD : STARTUP_NOT_OURS;
     }
     return STARTUP_TAKEN;
 }
@@ -200,6 +223,7 @@ bool platform_start(const PlatformOptions& options, const Machine* model, std::s
     if (options.frameTimeMs)
         win32_clock_use_virtual(options.frameTimeMs);
 
+    platform_frames_reset();
     video_script_set(options.input);
     video_script_release(0);
     return true;

@@ -56,3 +56,5 @@ void platform_frame_presented()
 }
 
 uint32_t platform_frames_presented() { return g_framesPresented; }
+
+void platform_frames_reset() { g_framesPresented = 0; }

@@ -28,3 +28,4 @@ void desktop_show_rect(int screenX, int screenY, int width, int height, bool vsy
 // and releases the scripted input (--input) due after this frame.
 void platform_frame_presented();
 uint32_t platform_frames_presented();   // presents since start-up
+void platform_frames_reset();           // start-up: frames count from 0 again

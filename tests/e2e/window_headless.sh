@@ -50,7 +50,7 @@ diff -u "$work/want" "$work/seen" || fail "messages of the Alt+F4 run"
 # Options: --help exits 0 with the list; a malformed option is exit code 2 and a message.
 timeout 10 "$exe" --help >"$work/out" || fail "--help exit code $?"
 grep -q -- '--frame-time=MS' "$work/out" || fail "--help does not list the options"
-for bad in --desktop=640x480 --answer=maybe --frame-time=0 --input=1:NOPE; do
+for bad in --desktop=640x480 --answer=maybe --frame-time=0 --input=1:NOPE --log; do
     status=0
     timeout 10 "$exe" --headless "$bad" 2>"$work/err" || status=$?
     [ "$status" -eq 2 ] || fail "$bad: exit code $status, want 2"

@@ -46,10 +46,11 @@ TEST(VideoHeadless, KeepsTheLastFrameInItsOwnFormat)
     const uint16_t pixels[] = {0xF800, 0x001F, 0xBEEF,   // third one is row padding
                                0x07E0, 0xFFFF, 0xBEEF};
     const VideoFrame frame = {pixels, 2, 2, 6, VIDEO_PIXELS_RGB565};
+    const HeadlessState& hl = headless_state();
+    const uint32_t shownBefore = hl.framesShown;
     video().show_frame(&frame, true);
 
-    const HeadlessState& hl = headless_state();
-    EXPECT_EQ(hl.framesShown, 1u);
+    EXPECT_EQ(hl.framesShown, shownBefore + 1);
     EXPECT_EQ(hl.framePixels.size(), 8u);   // rows packed, padding dropped
 
     TestkitFrame shown;

@@ -45,6 +45,7 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        sdl_set_windowed_fullscreen(false);
         int w = 0, h = 0;
         ASSERT_TRUE(video_backend_sdl.init(&w, &h)) << SDL_GetError();
         screenWidth = w;

@@ -82,13 +82,14 @@ TEST(VideoStartup, MalformedOptionsAreErrorsNamingTheOption)
         "--log=",                "--input=5",            "--input=5:F13",
         "--input=x:F2",          "--input=5:ALT+TAB",    "--input=5:move:1",
         "--input=5:drag:1:2",    "--input=5:down:-1:2",  "--input=1:F1,,2:F2",
-        "--input=5:AB",
+        "--input=5:AB",          "--desktop",            "--input",
+        "--headless=yes",        "--help=me",
     };
     for (const char* arg : bad) {
         PlatformOptions o;
         std::string line, error;
         EXPECT_FALSE(parse({arg}, o, line, error)) << arg;
-        const std::string name(arg, std::string(arg).find('='));
+        const std::string name = std::string(arg).substr(0, std::string(arg).find('='));
         EXPECT_NE(error.find(name), std::string::npos) << arg << ": " << error;
     }
 }
