@@ -67,8 +67,11 @@ void sdl_set_visible(bool visible)
     if (!g_sdl.window)
         return;
     if (visible) {
+        // Only a window that appears takes the focus; showing it again changes nothing.
+        const bool wasHidden = (SDL_GetWindowFlags(g_sdl.window) & SDL_WINDOW_SHOWN) == 0;
         SDL_ShowWindow(g_sdl.window);
-        SDL_RaiseWindow(g_sdl.window);
+        if (wasHidden)
+            SDL_RaiseWindow(g_sdl.window);
     } else {
         SDL_HideWindow(g_sdl.window);
     }
