@@ -233,3 +233,19 @@ TEST_F(RenderTest, FrameRateIsTheCounterFrequencyOverTheLastFrame)
     testkit_advance_clock(40);
     EXPECT_EQ(D3DFEComputeFrameRate(), 25u);
 }
+
+TEST_F(RenderTest, ResetAfterTheDesktopLeftTheAdaptersModesGoesToTheSafeMode)
+{
+    Start();
+    ASSERT_EQ(Initialise(), 1);
+    machine().desktop.bitsPerPixel = 24;        // a depth the adapter does not list
+    testkit_d3d_lose_device(0);
+    EXPECT_EQ(D3DFERender(), 1);
+    EXPECT_EQ(D3DFE.bFullScreen, 1);
+    EXPECT_EQ(D3DFE.nMode, Adapter[0].nDefaultMode);
+    EXPECT_EQ(D3DFE.dwDesktopBPP, 24u);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              "This desktop mode is not supported by any 3D device.\nSwitching to "
+                              "safe mode (Fullscreen 640x480x16)."}));
+    EXPECT_EQ(testApp().events.back(), "InitView 640x480");
+}
