@@ -1,5 +1,6 @@
 #include "tests/shell/shell_fixture.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -53,6 +54,18 @@ void PostCommand(UINT nId)
 std::string DebugText()
 {
     return testkit_debug_text();
+}
+
+bool HasLine(const std::string& szLine)
+{
+    std::vector<std::string> lines = testkit_debug_lines();
+    return std::find(lines.begin(), lines.end(), szLine) != lines.end();
+}
+
+std::string LastDebugLine()
+{
+    std::vector<std::string> lines = testkit_debug_lines();
+    return lines.empty() ? "" : lines.back();
 }
 
 std::vector<TestkitMessageBox> MessageBoxes()

@@ -33,6 +33,12 @@ void PostCommand(UINT nId);
 // Everything written to the debugger output.
 std::string DebugText();
 
+// Whether one OutputDebugStringA call wrote exactly this text.
+bool HasLine(const std::string& szLine);
+
+// The text of the last OutputDebugStringA call ("" before the first).
+std::string LastDebugLine();
+
 // The message boxes shown so far.
 std::vector<TestkitMessageBox> MessageBoxes();
 

@@ -8,18 +8,6 @@ namespace {
 
 const char* const kEndOfProgram = "Tervane : End of program\n";
 
-std::string LastDebugLine()
-{
-    std::vector<std::string> lines = testkit_debug_lines();
-    return lines.empty() ? "" : lines.back();
-}
-
-bool HasLine(const std::string& szLine)
-{
-    std::vector<std::string> lines = testkit_debug_lines();
-    return std::find(lines.begin(), lines.end(), szLine) != lines.end();
-}
-
 // One way for start-up to fail, and what must come of it.
 struct StartupFailure {
     const char* szName;

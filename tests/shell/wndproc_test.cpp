@@ -1,17 +1,21 @@
 // The window procedure: the shell's commands and their guards, system commands,
 // resizing, painting, the full-screen menu loop and the routing of input.
+//
+// Index
+//   [SECTION] Commands and their guards
+//   [SECTION] Ending the program
+//   [SECTION] Statistics, capture and system commands
+//   [SECTION] Size and position
+//   [SECTION] Painting and the menu loop
+//   [SECTION] Input for the 3D menus, diagnostics
 #include "tests/shell/shell_fixture.h"
 
 #include <algorithm>
 #include <filesystem>
 
-namespace {
+// [SECTION] Commands and their guards
 
-bool HasLine(const std::string& szLine)
-{
-    std::vector<std::string> lines = testkit_debug_lines();
-    return std::find(lines.begin(), lines.end(), szLine) != lines.end();
-}
+namespace {
 
 // One command sent at frame 1 and what frame 2 must find.
 struct CommandCase {
@@ -158,6 +162,8 @@ TEST(ShellWindow, RefusedChangeKeepsTheDevice)
     EXPECT_EQ(MessageBoxes()[0].answer, IDCANCEL);
 }
 
+// [SECTION] Ending the program
+
 TEST(ShellWindow, FailedRebuildEndsTheProgram)
 {
     StartShellPlatform(ShellMachine());
@@ -191,9 +197,11 @@ TEST(ShellWindow, AltF4ShutsDownBeforeTheDefaultCloseHandling)
     std::vector<std::string> expected = { "SetupApplication", "InitView 640x480", "RenderScene",
                                           "FreeView", "ShutdownApplication" };
     EXPECT_EQ(testAppEventsCollapsed(), expected);
-    EXPECT_EQ(testkit_debug_lines().back(), "Tervane : End of program\n");
+    EXPECT_EQ(LastDebugLine(), "Tervane : End of program\n");
     EXPECT_EQ(testkit_d3d_live_objects(), 0);
 }
+
+// [SECTION] Statistics, capture and system commands
 
 TEST(ShellWindow, StatisticsLineInAWindow)
 {
@@ -255,6 +263,8 @@ TEST(ShellWindow, ScreenSaverAndMonitorPowerAreRefused)
     EXPECT_EQ(RunShell(""), 0);
     EXPECT_EQ(testApp().nRenderSceneCalls, 2);
 }
+
+// [SECTION] Size and position
 
 TEST(ShellWindow, ResizingAWindowRebuildsTheDeviceAtTheNewSize)
 {
@@ -398,6 +408,8 @@ TEST(ShellWindow, MoveFollowsTheWindowOnlyWhileActive)
     EXPECT_EQ(RunShell(""), 0);
 }
 
+// [SECTION] Painting and the menu loop
+
 TEST(ShellWindow, PaintShowsThePausedMessageUntilAFrameExists)
 {
     StartShellPlatform(ShellMachine());
@@ -494,6 +506,8 @@ TEST(ShellWindow, MenuLoopInAWindowChangesNothing)
     });
     EXPECT_EQ(RunShell(""), 0);
 }
+
+// [SECTION] Input for the 3D menus, diagnostics
 
 TEST(ShellWindow, MouseReachesThe3DMenusInTextUnits)
 {
