@@ -83,8 +83,7 @@ static D3DFEDeviceChangeResult D3DFEChangeDevice(D3DFERenderingVariables request
                                       pDepthFormat, pBackBuffers, pDeviceType, pTnL, bModeChosen))
         return D3DFE_CHANGE_REFUSED;
 
-    // Copies first: the release below does not touch them, and the fields are stored
-    // again by the initialisation.
+    // The values as the check left them; the initialisation stores them into D3DFE.
     int nAdapter = *pnAdapter;
     BOOL bFullScreen = *pbFullScreen;
     int nMode = *pnMode;
