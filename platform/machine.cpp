@@ -26,7 +26,8 @@ Machine& machine()
 void machine_default_desktop_modes(MachineDesktop& desktop)
 {
     desktop.modes.clear();
-    desktop.modes.push_back({desktop.width, desktop.height, desktop.bitsPerPixel, kMachineRefreshHz});
+    desktop.modes.push_back(
+        {desktop.width, desktop.height, desktop.bitsPerPixel, kMachineRefreshHz});
     for (const MachineSize& size : kMachineModeSizes) {
         if (size.width > desktop.width || size.height > desktop.height)
             continue;

@@ -20,31 +20,17 @@ constexpr uint32_t kStartupMaxFrameTimeMs = 60000;
 FILE* g_startupLog = nullptr;                // --log file, owned here
 bool g_startupBackendStarted = false;
 
-// A whole decimal number in [min, max]; no sign, no blanks, nothing after it.
-bool startup_number(const char* text, uint32_t min, uint32_t max, uint32_t* value,
-                    const char** end = nullptr)
-{
-    const char* p = text;
-    uint64_t v = 0;
-    while (*p >= '0' && *p <= '9' && v <= max)
-        v = v * 10 + uint64_t(*p++ - '0');
-    if (p == text || v < min || v > max || (!end && *p))
-        return false;
-    if (end)
-        *end = p;
-    *value = uint32_t(v);
-    return true;
-}
-
 bool startup_desktop(const char* value, PlatformOptions& options)
 {
     const char* p;
     uint32_t w, h, bpp;
-    if (!startup_number(value, 1, kStartupMaxDesktopSide, &w, &p) || *p != 'x')
+    if (!video_parse_number(value, 1, kStartupMaxDesktopSide, &w, &p) || *p != 'x')
         return false;
-    if (!startup_number(p + 1, 1, kStartupMaxDesktopSide, &h, &p) || *p != 'x')
+    if (!video_parse_number(p + 1, 1, kStartupMaxDesktopSide, &h, &p) || *p != 'x')
         return false;
-    if (!startup_number(p + 1, 8, 32, &bpp) || (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
+    if (!video_parse_number(p + 1, 8, 32, &bpp))
+        return false;
+    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return false;
     options.hasDesktop = true;
     options.desktopWidth = w;
@@ -106,7 +92,7 @@ StartupOption startup_option(const char* arg, PlatformOptions& options, std::str
         }
         options.answerCancel = std::strcmp(v, "cancel") == 0;
     } else if ((v = valueOf("--frame-time"))) {
-        if (!startup_number(v, 1, kStartupMaxFrameTimeMs, &options.frameTimeMs)) {
+        if (!video_parse_number(v, 1, kStartupMaxFrameTimeMs, &options.frameTimeMs)) {
             error = "--frame-time wants milliseconds 1.." + std::to_string(kStartupMaxFrameTimeMs) +
                     ", not \"" + v + "\"";
             return STARTUP_BAD;

@@ -1,7 +1,6 @@
 // Scripted input: parsing of the --input script and its release frame by frame.
 #include "video/script.h"
 
-#include <cstdlib>
 #include <strings.h>
 
 #include "win32/internal.h"
@@ -23,18 +22,6 @@ const ScriptKeyName kScriptKeys[] = {
     {"LEFT", VK_LEFT},     {"UP", VK_UP},         {"RIGHT", VK_RIGHT}, {"DOWN", VK_DOWN},
     {"ALT", VK_MENU},
 };
-
-// A whole decimal number in [0, max]; no sign, no blanks.
-bool script_number(const std::string& text, uint32_t max, uint32_t* value)
-{
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
-    if (v > max)
-        return false;
-    *value = uint32_t(v);
-    return true;
-}
 
 // The virtual-key code of a key name (any case), or 0.
 uint32_t script_key(const std::string& name)
@@ -81,7 +68,7 @@ bool script_item(const std::string& item, std::vector<VideoScriptEvent>& out)
 {
     const std::vector<std::string> fields = script_split(item, ':');
     uint32_t frame;
-    if (!script_number(fields[0], UINT32_MAX, &frame))
+    if (!video_parse_number(fields[0].c_str(), 0, UINT32_MAX, &frame))
         return false;
 
     if (fields.size() == 2) {
@@ -116,7 +103,8 @@ bool script_item(const std::string& item, std::vector<VideoScriptEvent>& out)
         else
             return false;
         uint32_t x, y;
-        if (!script_number(fields[2], 32767, &x) || !script_number(fields[3], 32767, &y))
+        if (!video_parse_number(fields[2].c_str(), 0, 32767, &x) ||
+            !video_parse_number(fields[3].c_str(), 0, 32767, &y))
             return false;
         e.x = int(x);
         e.y = int(y);
@@ -127,6 +115,21 @@ bool script_item(const std::string& item, std::vector<VideoScriptEvent>& out)
 }
 
 } // namespace
+
+bool video_parse_number(const char* text, uint32_t min, uint32_t max, uint32_t* value,
+                        const char** end)
+{
+    const char* p = text;
+    uint64_t v = 0;
+    while (*p >= '0' && *p <= '9' && v <= max)
+        v = v * 10 + uint64_t(*p++ - '0');
+    if (p == text || v < min || v > max || (!end && *p))
+        return false;
+    if (end)
+        *end = p;
+    *value = uint32_t(v);
+    return true;
+}
 
 bool video_script_parse(const std::string& script, std::vector<VideoScriptEvent>& events,
                         std::string& error)

@@ -18,6 +18,11 @@ struct VideoScriptEvent {
     VideoEvent event;
 };
 
+// A decimal number in [min, max], without sign or blanks. With `end`, it receives where
+// the digits stopped; without it, nothing may follow the digits.
+bool video_parse_number(const char* text, uint32_t min, uint32_t max, uint32_t* value,
+                        const char** end = nullptr);
+
 // Parses a script into events in script order; false with a message naming the bad item.
 bool video_script_parse(const std::string& script, std::vector<VideoScriptEvent>& events,
                         std::string& error);

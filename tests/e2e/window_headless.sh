@@ -35,7 +35,8 @@ status=0
 timeout 30 "$exe" --headless --answer=cancel --input=0:M,0:ESCAPE 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "message box run: exit code $status"; }
 grep -E '^(\[MessageBox\]|MessageBoxA)' "$work/err" >"$work/seen" || true
-printf '%s\n' '[MessageBox] Question: Carry on?\nOK or Cancel -> IDCANCEL' 'MessageBoxA 2' >"$work/want"
+printf '%s\n' '[MessageBox] Question: Carry on?\nOK or Cancel -> IDCANCEL' 'MessageBoxA 2' \
+    >"$work/want"
 diff -u "$work/want" "$work/seen" || fail "message box line and answer"
 
 # Alt+F4 closes through the system keys, and --log takes the debugger output.
