@@ -331,6 +331,19 @@ TEST(ShellWindow, MinimiseAndRestoreInFullScreenRebuildsTheDevice)
     EXPECT_EQ(testApp().nInitViewCalls, 2);
 }
 
+TEST(ShellWindow, RestoringAWindowOnAPalettisedDesktopRebuildsTheDevice)
+{
+    StartShellPlatform(ShellMachine());
+    AtFrame(1, [] {
+        D3DFE.dwDesktopBPP = 8;     // the desktop was switched to 256 colours meanwhile
+        SendMessageA(D3DFE.hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        SendMessageA(D3DFE.hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+        PostCommand(IDM_EXIT);
+    });
+    EXPECT_EQ(RunShell(""), 0);
+    EXPECT_EQ(testApp().nInitViewCalls, 2);
+}
+
 TEST(ShellWindow, SizingIsClampedInAWindow)
 {
     StartShellPlatform(ShellMachine());
