@@ -65,7 +65,7 @@ void d3d8_unbind(D3d8Object* object)
 HRESULT d3d8_injected(MachineD3DCall call)
 {
     MachineD3DFailure& failure = machine().d3d.failures[call];
-    if (failure.result == 0)
+    if (failure.result == 0 || failure.times == 0)
         return D3D_OK;
     if (failure.skip > 0) {
         --failure.skip;
