@@ -40,7 +40,9 @@ static DWORD D3DFEBehaviourFlags(void)
         return D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     if (!(D3DFE.dwFlags & PREF_NO_PUREDEVICE) &&
         (Adapter[D3DFE.nAdapter].D3DHALCaps.DevCaps & D3DDEVCAPS_PUREDEVICE) && D3DFE.bPureDevice)
-        return D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
+        // A pure device exists only with hardware vertex processing; asking for it with
+        // mixed processing would make every pure-device creation fail.
+        return D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
     return D3DCREATE_MIXED_VERTEXPROCESSING;
 }
 

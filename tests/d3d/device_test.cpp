@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Device, PresentTest, ::testing::ValuesIn(kPresentCases)
                              return std::string(info.param.name);
                          });
 
-TEST_F(DeviceTest, BehaviourFlagsAskForMixedOrPureOrSoftwareProcessing)
+TEST_F(DeviceTest, BehaviourFlagsAskForMixedPureOrSoftwareProcessing)
 {
     struct Case {
         int adapter;            // 0 offers a pure device, 1 does not
@@ -105,6 +105,7 @@ TEST_F(DeviceTest, BehaviourFlagsAskForMixedOrPureOrSoftwareProcessing)
     };
     const Case cases[] = {
         {0, D3DDEVTYPE_HAL, D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0, 0, 0x80},
+        {0, D3DDEVTYPE_HAL, D3DDEVCAPS_HWTRANSFORMANDLIGHT, 1, 0, 0x50},
         {0, D3DDEVTYPE_HAL, 1, 1, PREF_NO_PUREDEVICE, 0x80},
         {1, D3DDEVTYPE_HAL, 1, 1, 0, 0x80},
         {0, D3DDEVTYPE_HAL, 0, 1, 0, 0x20},
