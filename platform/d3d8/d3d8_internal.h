@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "d3d8/d3d8.h"
@@ -64,6 +65,7 @@ struct D3d8Surface final : IDirect3DSurface8, D3d8Object {
 
     D3d8Surface(D3d8Device* device, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
                 D3DMULTISAMPLE_TYPE multiSample);
+    ~D3d8Surface() override;
 
     ULONG AddRef() override { return d3d8_add_ref(this); }
     ULONG Release() override { return d3d8_release(this); }
@@ -108,6 +110,8 @@ struct D3d8VertexBuffer final : IDirect3DVertexBuffer8, D3d8Object {
     D3d8Buffer buffer;
     DWORD fvf;
 
+    ~D3d8VertexBuffer() override;
+
     ULONG AddRef() override { return d3d8_add_ref(this); }
     ULONG Release() override { return d3d8_release(this); }
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
@@ -121,6 +125,8 @@ struct D3d8IndexBuffer final : IDirect3DIndexBuffer8, D3d8Object {
     D3d8Device* device;
     D3d8Buffer buffer;
     D3DFORMAT format;                   // D3DFMT_INDEX16 or D3DFMT_INDEX32
+
+    ~D3d8IndexBuffer() override;
 
     ULONG AddRef() override { return d3d8_add_ref(this); }
     ULONG Release() override { return d3d8_release(this); }
@@ -201,6 +207,8 @@ struct D3d8Device final : IDirect3DDevice8, D3d8Object {
     bool inScene = false;               // between BeginScene and EndScene
     RasterSceneBuffer scene;            // the tile renderer's 8-bit copy of the target
 
+    std::set<const D3d8Object*> defaultPool;   // live resources created in D3DPOOL_DEFAULT
+
     D3d8LostState lost = D3D8_DEVICE_OK;
     int32_t lostCallsLeft = -1;         // injected loss: DEVICELOST answers still due
     bool appWasActive = false;          // the application has been active since creation
@@ -209,10 +217,16 @@ struct D3d8Device final : IDirect3DDevice8, D3d8Object {
                const D3DPRESENT_PARAMETERS& params);
     ~D3d8Device() override;
 
+    // Creates the implicit buffers, the default states and the display mode for the
+    // parameters; teardown lets go of them and of every binding.
+    void build(const D3DPRESENT_PARAMETERS& accepted);
+    void teardown();
+
     ULONG AddRef() override { return d3d8_add_ref(this); }
     ULONG Release() override { return d3d8_release(this); }
 
     HRESULT TestCooperativeLevel() override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
     HRESULT GetDirect3D(IDirect3D8** ppD3D8) override;
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT GetDisplayMode(D3DDISPLAYMODE* pMode) override;

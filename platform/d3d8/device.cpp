@@ -160,12 +160,15 @@ D3d8Surface* d3dv_implicit_surface(D3d8Device* device, UINT width, UINT height, 
     return surface;
 }
 
-// A new resource starts with one outside reference, which holds the device.
+// A new resource starts with one outside reference, which holds the device. Resources in
+// video memory are listed, since a reset needs them gone.
 template <class T>
-T* d3dv_adopt(D3d8Device* device, T* resource)
+T* d3dv_adopt(D3d8Device* device, T* resource, D3DPOOL pool)
 {
     resource->holder = device;
     d3d8_add_ref(device);
+    if (pool == D3DPOOL_DEFAULT)
+        device->defaultPool.insert(resource);
     return resource;
 }
 
@@ -214,14 +217,20 @@ bool d3dv_surface_size_ok(UINT width, UINT height, D3DFORMAT format)
 
 D3d8Device::D3d8Device(D3d8Direct3D* owner, UINT adapterOrdinal, D3DDEVTYPE type, HWND focus, DWORD flags,
                        const D3DPRESENT_PARAMETERS& accepted)
-    : d3d(owner), adapter(adapterOrdinal), deviceType(type), focusWindow(focus), behaviorFlags(flags),
-      params(accepted)
+    : d3d(owner), adapter(adapterOrdinal), deviceType(type), focusWindow(focus), behaviorFlags(flags)
 {
     holder = owner;
     d3d8_add_ref(owner);
-    window = params.hDeviceWindow ? params.hDeviceWindow : focusWindow;
     tileRenderer = d3d8_adapter(adapter)->tileRenderer;
+    build(accepted);
+}
 
+D3d8Device::~D3d8Device() { teardown(); }
+
+void D3d8Device::build(const D3DPRESENT_PARAMETERS& accepted)
+{
+    params = accepted;
+    window = params.hDeviceWindow ? params.hDeviceWindow : focusWindow;
     const bool lockable = params.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     for (UINT i = 0; i < params.BackBufferCount; ++i)
         backBuffers.push_back(d3dv_implicit_surface(this, params.BackBufferWidth, params.BackBufferHeight,
@@ -261,7 +270,7 @@ D3d8Device::D3d8Device(D3d8Direct3D* owner, UINT adapterOrdinal, D3DDEVTYPE type
     }
 }
 
-D3d8Device::~D3d8Device()
+void D3d8Device::teardown()
 {
     if (d3d8_fullscreen_device(adapter) == this) {
         d3d8_set_fullscreen_device(adapter, nullptr);
@@ -280,8 +289,49 @@ D3d8Device::~D3d8Device()
     d3dv_unbind_surface(std::exchange(renderTarget, nullptr));
     for (D3d8Surface* surface : backBuffers)
         delete surface;
-    delete frontBuffer;
-    delete autoDepth;
+    backBuffers.clear();
+    delete std::exchange(frontBuffer, nullptr);
+    delete std::exchange(autoDepth, nullptr);
+    vertexShader = 0;
+    baseVertexIndex = 0;
+    std::fill(std::begin(streamStrides), std::end(streamStrides), 0u);
+    inScene = false;
+    scene = RasterSceneBuffer();
+}
+
+HRESULT D3d8Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
+{
+    d3d8_device_update_lost(this);
+    if (lost == D3D8_DEVICE_LOST)
+        return D3DERR_DEVICELOST;
+    // The program must have let go of every resource in video memory first; what only the
+    // device still holds is let go here.
+    bool held = inScene || (autoDepth && autoDepth->refs > 0);
+    for (const D3d8Surface* buffer : backBuffers)
+        held = held || buffer->refs > 0;
+    for (const D3d8Object* resource : defaultPool)
+        held = held || resource->refs > resource->bindRefs;
+    // This device's own mode does not stand in the way of its new parameters.
+    const bool ownsMode = d3d8_fullscreen_device(adapter) == this;
+    if (ownsMode)
+        d3d8_set_fullscreen_device(adapter, nullptr);
+    D3DPRESENT_PARAMETERS accepted;
+    HRESULT hr = held ? D3DERR_INVALIDCALL
+                      : d3d8_check_create_device(d3d, adapter, deviceType, focusWindow, behaviorFlags,
+                                                 pPresentationParameters, &accepted);
+    if (ownsMode)
+        d3d8_set_fullscreen_device(adapter, this);
+    if (hr != D3D_OK) {
+        // A failed reset leaves the device lost.
+        lost = D3D8_DEVICE_NOT_RESET;
+        return hr;
+    }
+    teardown();
+    build(accepted);
+    lost = D3D8_DEVICE_OK;
+    lostCallsLeft = -1;
+    appWasActive = false;
+    return D3D_OK;
 }
 
 HRESULT D3d8Device::GetDirect3D(IDirect3D8** ppD3D8)
@@ -326,7 +376,7 @@ HRESULT D3d8Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Us
         return D3DERR_INVALIDCALL;
     if (HRESULT hr = d3d8_injected(MACHINE_D3D_CREATE_TEXTURE); hr != D3D_OK)
         return hr;
-    *ppTexture = d3dv_adopt(this, new D3d8Texture(this, Width, Height, Levels, Usage, Format, Pool));
+    *ppTexture = d3dv_adopt(this, new D3d8Texture(this, Width, Height, Levels, Usage, Format, Pool), Pool);
     return D3D_OK;
 }
 
@@ -348,7 +398,7 @@ HRESULT D3d8Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DP
     vb->buffer.usage = Usage;
     vb->buffer.pool = Pool;
     vb->fvf = FVF;
-    *ppVertexBuffer = d3dv_adopt(this, vb);
+    *ppVertexBuffer = d3dv_adopt(this, vb, Pool);
     return D3D_OK;
 }
 
@@ -371,7 +421,7 @@ HRESULT D3d8Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format
     ib->buffer.usage = Usage;
     ib->buffer.pool = Pool;
     ib->format = Format;
-    *ppIndexBuffer = d3dv_adopt(this, ib);
+    *ppIndexBuffer = d3dv_adopt(this, ib, Pool);
     return D3D_OK;
 }
 
@@ -389,7 +439,7 @@ HRESULT D3d8Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format
     D3d8Surface* surface =
         new D3d8Surface(this, Width, Height, Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, MultiSample);
     surface->lockable = Lockable;
-    *ppSurface = d3dv_adopt(this, surface);
+    *ppSurface = d3dv_adopt(this, surface, surface->desc.Pool);
     return D3D_OK;
 }
 
@@ -408,7 +458,7 @@ HRESULT D3d8Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT
     D3d8Surface* surface =
         new D3d8Surface(this, Width, Height, Format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, MultiSample);
     surface->lockable = Format == D3DFMT_D16_LOCKABLE;
-    *ppSurface = d3dv_adopt(this, surface);
+    *ppSurface = d3dv_adopt(this, surface, surface->desc.Pool);
     return D3D_OK;
 }
 
@@ -424,7 +474,7 @@ HRESULT D3d8Device::CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format
         return hr;
     D3d8Surface* surface = new D3d8Surface(this, Width, Height, Format, 0, D3DPOOL_SYSTEMMEM, D3DMULTISAMPLE_NONE);
     surface->lockable = true;
-    *ppSurface = d3dv_adopt(this, surface);
+    *ppSurface = d3dv_adopt(this, surface, surface->desc.Pool);
     return D3D_OK;
 }
 

@@ -107,6 +107,12 @@ D3d8Surface::D3d8Surface(D3d8Device* owner, UINT width, UINT height, D3DFORMAT f
     raster.format = uint32_t(format);
 }
 
+D3d8Surface::~D3d8Surface()
+{
+    if (device && !container)
+        device->defaultPool.erase(this);
+}
+
 HRESULT D3d8Surface::GetDevice(IDirect3DDevice8** ppDevice)
 {
     if (!ppDevice)
@@ -179,6 +185,7 @@ D3d8Texture::D3d8Texture(D3d8Device* owner, UINT width, UINT height, UINT levelC
 
 D3d8Texture::~D3d8Texture()
 {
+    device->defaultPool.erase(this);
     for (D3d8Surface* level : levels)
         delete level;
 }
@@ -250,6 +257,8 @@ HRESULT D3d8Buffer::unlock()
     return D3D_OK;
 }
 
+D3d8VertexBuffer::~D3d8VertexBuffer() { device->defaultPool.erase(this); }
+
 HRESULT D3d8VertexBuffer::GetDevice(IDirect3DDevice8** ppDevice)
 {
     if (!ppDevice)
@@ -279,6 +288,8 @@ HRESULT D3d8VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
     pDesc->FVF = fvf;
     return D3D_OK;
 }
+
+D3d8IndexBuffer::~D3d8IndexBuffer() { device->defaultPool.erase(this); }
 
 HRESULT D3d8IndexBuffer::GetDevice(IDirect3DDevice8** ppDevice)
 {

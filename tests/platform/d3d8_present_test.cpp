@@ -230,3 +230,54 @@ TEST_F(D3d8Test, PresentAsksForVerticalSyncAsThePresentationParametersSay)
         lpDev = nullptr;
     }
 }
+
+TEST_F(D3d8Test, ResetRebuildsALostDeviceOnceItsVideoMemoryResourcesAreGone)
+{
+    Start();
+    ASSERT_EQ(Create(FullScreen(640, 480, D3DFMT_R5G6B5)), D3D_OK);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DTexture8* managed = nullptr;
+    ASSERT_EQ(lpDev->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    ASSERT_EQ(lpDev->CreateTexture(8, 8, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &managed), D3D_OK);
+    ASSERT_EQ(lpDev->SetTexture(0, managed), D3D_OK);
+    lpDev->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+
+    D3DPRESENT_PARAMETERS pp = FullScreen(800, 600, D3DFMT_X8R8G8B8, 2);
+    ShowWindow(hWnd, SW_MINIMIZE);
+    EXPECT_EQ(lpDev->Reset(&pp), D3DERR_DEVICELOST);          // not yet
+    ShowWindow(hWnd, SW_RESTORE);
+    ASSERT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(lpDev->Reset(&pp), D3DERR_INVALIDCALL);         // the vertex buffer is still held
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(vb->Release(), 0u);
+    ASSERT_EQ(lpDev->Reset(&pp), D3D_OK);
+
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3D_OK);
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(lpDev->GetDisplayMode(&mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 800u);
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+    DWORD dither = TRUE;
+    lpDev->GetRenderState(D3DRS_DITHERENABLE, &dither);
+    EXPECT_EQ(dither, DWORD(FALSE));                           // states start again
+    IDirect3DBaseTexture8* bound = nullptr;
+    ASSERT_EQ(lpDev->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, nullptr);
+    ASSERT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    TestkitFrame shown;
+    ASSERT_TRUE(testkit_last_frame(shown));
+    EXPECT_EQ(shown.width, 800);
+    EXPECT_EQ(shown.at(799, 599), 0x0000FFu);
+    // The managed texture survived, and the device still counts it.
+    EXPECT_EQ(managed->Release(), 0u);
+
+    // A reset with parameters CreateDevice would refuse fails and leaves the device lost.
+    D3DPRESENT_PARAMETERS bad = FullScreen(700, 500, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(lpDev->Reset(&bad), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lpDev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    D3DPRESENT_PARAMETERS window = Windowed();
+    ASSERT_EQ(lpDev->Reset(&window), D3D_OK);
+    ASSERT_EQ(lpD3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1024u);                             // the desktop again
+}
