@@ -878,5 +878,13 @@ protected:
     ~IDirect3DDevice8() = default;
 };
 
-// The Direct3D object: NULL unless sdkVersion is D3D_SDK_VERSION.
+typedef IDirect3D8* LPDIRECT3D8;
+typedef IDirect3DDevice8* LPDIRECT3DDEVICE8;
+typedef IDirect3DSurface8* LPDIRECT3DSURFACE8;
+typedef IDirect3DBaseTexture8* LPDIRECT3DBASETEXTURE8;
+typedef IDirect3DTexture8* LPDIRECT3DTEXTURE8;
+typedef IDirect3DVertexBuffer8* LPDIRECT3DVERTEXBUFFER8;
+typedef IDirect3DIndexBuffer8* LPDIRECT3DINDEXBUFFER8;
+
+// The Direct3D object: NULL unless SDKVersion is D3D_SDK_VERSION.
 IDirect3D8* Direct3DCreate8(UINT SDKVersion);
