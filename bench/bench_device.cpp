@@ -2,9 +2,11 @@
 // what the program does every frame (render states, clear, scene, DrawPrimitiveUP of the
 // twenty triangles, Present), on a window of the desktop's colour depth.
 //
-//   bench-device [platform options] [-FRAMES=N] [-SIZE=WxH] [-ADAPTER=0|1] [-SPLIT]
+//   bench-device [platform options] [-FRAMES=N] [-SIZE=WxH] [-ADAPTER=0|1] [-DEVTYPE=HAL|REF]
+//                [-SPLIT]
 //
-// Adapter 0 is the tile renderer, 1 the immediate one; the depth is the desktop's
+// Adapter 0 is the tile renderer, 1 the immediate one; the device type is HAL unless
+// -DEVTYPE=REF asks for the reference rasterizer; the depth is the desktop's
 // (--desktop=WxHx16 or x32). -SPLIT closes and reopens the scene around every triangle.
 
 #include <chrono>
@@ -28,6 +30,7 @@ struct BenchDeviceOptions {
     int width = 640;              // back buffer, pixels
     int height = 480;
     UINT adapter = 0;             // 0 tile renderer, 1 immediate renderer
+    D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
     bool split = false;           // a scene per triangle
 };
 
@@ -42,6 +45,10 @@ bool bench_device_parse(const char* line, BenchDeviceOptions* options) {
             continue;
         if (std::strcmp(word, "-ADAPTER=0") == 0 || std::strcmp(word, "-ADAPTER=1") == 0) {
             options->adapter = (UINT)(word[9] - '0');
+            continue;
+        }
+        if (std::strcmp(word, "-DEVTYPE=HAL") == 0 || std::strcmp(word, "-DEVTYPE=REF") == 0) {
+            options->deviceType = std::strcmp(word, "-DEVTYPE=REF") == 0 ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
             continue;
         }
         if (std::strcmp(word, "-SPLIT") == 0) {
@@ -83,7 +90,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow
     params.hDeviceWindow = hWnd;
     params.Windowed = TRUE;
     IDirect3DDevice8* device = nullptr;
-    HRESULT hr = d3d->CreateDevice(options.adapter, D3DDEVTYPE_HAL, hWnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+    HRESULT hr = d3d->CreateDevice(options.adapter, options.deviceType, hWnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                    &params, &device);
     if (FAILED(hr)) {
         std::fprintf(stderr, "bench-device: CreateDevice failed (0x%08X)\n", (unsigned)hr);
@@ -130,9 +137,10 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpuSeconds = (double)(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    std::printf("%5dx%-5d %s %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
+    std::printf("%5dx%-5d %s %-9s %s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
                 options.width, options.height, desktop.Format == D3DFMT_R5G6B5 ? "16 bpp" : "32 bpp",
-                options.adapter == 0 ? "tile" : "immediate", options.split ? "per-triangle scenes" : "one scene",
+                options.adapter == 0 ? "tile" : "immediate", options.deviceType == D3DDEVTYPE_REF ? "REF" : "HAL",
+                options.split ? "per-triangle scenes" : "one scene",
                 options.frames, seconds * 1000.0 / options.frames, cpuSeconds * 1000.0 / options.frames,
                 (double)raster_stats().fragments / cpuSeconds / 1e6);
     device->Release();

@@ -42,6 +42,8 @@ ULONG d3d8_release(D3d8Object* object);
 void d3d8_bind(D3d8Object* object);             // a device reference
 void d3d8_unbind(D3d8Object* object);           // ends one; may destroy the object
 int d3d8_live_objects();                        // objects not yet destroyed (leak checks)
+// GetDevice of every resource: one more reference on the device that made it.
+HRESULT d3d8_get_device(D3d8Device* device, IDirect3DDevice8** ppDevice);
 
 // [SECTION] Injected failures
 
@@ -69,7 +71,7 @@ struct D3d8Surface final : IDirect3DSurface8, D3d8Object {
 
     ULONG AddRef() override { return d3d8_add_ref(this); }
     ULONG Release() override { return d3d8_release(this); }
-    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return d3d8_get_device(device, ppDevice); }
     HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override;
     HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT UnlockRect() override;
@@ -85,7 +87,7 @@ struct D3d8Texture final : IDirect3DTexture8, D3d8Object {
 
     ULONG AddRef() override { return d3d8_add_ref(this); }
     ULONG Release() override { return d3d8_release(this); }
-    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return d3d8_get_device(device, ppDevice); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD GetLevelCount() override { return DWORD(levels.size()); }
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
@@ -114,9 +116,12 @@ struct D3d8VertexBuffer final : IDirect3DVertexBuffer8, D3d8Object {
 
     ULONG AddRef() override { return d3d8_add_ref(this); }
     ULONG Release() override { return d3d8_release(this); }
-    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return d3d8_get_device(device, ppDevice); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override;
+    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override
+    {
+        return buffer.lock(OffsetToLock, SizeToLock, ppbData, Flags);
+    }
     HRESULT Unlock() override { return buffer.unlock(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 };
@@ -130,9 +135,12 @@ struct D3d8IndexBuffer final : IDirect3DIndexBuffer8, D3d8Object {
 
     ULONG AddRef() override { return d3d8_add_ref(this); }
     ULONG Release() override { return d3d8_release(this); }
-    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
+    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override { return d3d8_get_device(device, ppDevice); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override;
+    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override
+    {
+        return buffer.lock(OffsetToLock, SizeToLock, ppbData, Flags);
+    }
     HRESULT Unlock() override { return buffer.unlock(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
 };
@@ -163,6 +171,8 @@ struct D3d8Direct3D final : IDirect3D8, D3d8Object {
 
 // The adapter record of an ordinal, or NULL when out of range.
 const MachineAdapter* d3d8_adapter(UINT adapter);
+// Whether a format (or multisample type) is in one of the adapter's lists.
+bool d3d8_listed(const std::vector<uint32_t>& list, uint32_t value);
 // Whether the adapter offers the device type (HAL and REF as the model says; never SW).
 bool d3d8_has_device_type(const MachineAdapter& adapter, D3DDEVTYPE type);
 // The desktop's display format (R5G6B5 at 16 bits, X8R8G8B8 at 32 ...).

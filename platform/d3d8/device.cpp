@@ -193,16 +193,17 @@ void d3dv_unbind_surface(D3d8Surface* surface)
         d3d8_unbind(container);
 }
 
-bool d3dv_format_listed(const std::vector<uint32_t>& formats, D3DFORMAT format)
-{
-    return std::find(formats.begin(), formats.end(), uint32_t(format)) != formats.end();
-}
-
 bool d3dv_multisample_ok(const MachineAdapter& adapter, D3DMULTISAMPLE_TYPE type)
 {
-    return type == D3DMULTISAMPLE_NONE ||
-           std::find(adapter.multiSampleTypes.begin(), adapter.multiSampleTypes.end(), uint32_t(type)) !=
-               adapter.multiSampleTypes.end();
+    return type == D3DMULTISAMPLE_NONE || d3d8_listed(adapter.multiSampleTypes, type);
+}
+
+// Size, usage and pool of a vertex or index buffer.
+bool d3dv_buffer_args_ok(UINT length, DWORD usage, D3DPOOL pool)
+{
+    const DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
+                          D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
+    return length <= kD3d8MaxResourceBytes && !(usage & ~allowed) && pool <= D3DPOOL_SYSTEMMEM;
 }
 
 bool d3dv_surface_size_ok(UINT width, UINT height, D3DFORMAT format)
@@ -360,9 +361,9 @@ HRESULT D3d8Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Us
     if (Pool > D3DPOOL_SYSTEMMEM || ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED))
         return D3DERR_INVALIDCALL;
     if (renderTargetUsage ? (Pool != D3DPOOL_DEFAULT || !raster_format_is_color_target(uint32_t(Format)) ||
-                             !d3dv_format_listed(model.renderTargetFormats, Format))
+                             !d3d8_listed(model.renderTargetFormats, Format))
                           : (!raster_format_is_texture(uint32_t(Format)) ||
-                             !d3dv_format_listed(model.textureFormats, Format)))
+                             !d3d8_listed(model.textureFormats, Format)))
         return D3DERR_INVALIDCALL;
     if (Width == 0 || Height == 0 || Width > model.halCaps.maxTextureWidth || Height > model.halCaps.maxTextureHeight ||
         !d3dv_surface_size_ok(Width, Height, Format))
@@ -386,17 +387,13 @@ HRESULT D3d8Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DP
     if (!ppVertexBuffer)
         return D3DERR_INVALIDCALL;
     *ppVertexBuffer = nullptr;
-    const DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
-                          D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
-    if (Length == 0 || Length > kD3d8MaxResourceBytes || (Usage & ~allowed) || Pool > D3DPOOL_SYSTEMMEM)
+    if (Length == 0 || !d3dv_buffer_args_ok(Length, Usage, Pool))
         return D3DERR_INVALIDCALL;
     if (HRESULT hr = d3d8_injected(MACHINE_D3D_CREATE_VERTEX_BUFFER); hr != D3D_OK)
         return hr;
     D3d8VertexBuffer* vb = new D3d8VertexBuffer();
     vb->device = this;
-    vb->buffer.memory.assign(Length, 0);
-    vb->buffer.usage = Usage;
-    vb->buffer.pool = Pool;
+    vb->buffer = {std::vector<uint8_t>(Length, 0), Usage, Pool};
     vb->fvf = FVF;
     *ppVertexBuffer = d3dv_adopt(this, vb, Pool);
     return D3D_OK;
@@ -408,18 +405,14 @@ HRESULT D3d8Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format
     if (!ppIndexBuffer)
         return D3DERR_INVALIDCALL;
     *ppIndexBuffer = nullptr;
-    const DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
-                          D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
     if ((Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32) || Length < (Format == D3DFMT_INDEX16 ? 2u : 4u) ||
-        Length > kD3d8MaxResourceBytes || (Usage & ~allowed) || Pool > D3DPOOL_SYSTEMMEM)
+        !d3dv_buffer_args_ok(Length, Usage, Pool))
         return D3DERR_INVALIDCALL;
     if (HRESULT hr = d3d8_injected(MACHINE_D3D_CREATE_INDEX_BUFFER); hr != D3D_OK)
         return hr;
     D3d8IndexBuffer* ib = new D3d8IndexBuffer();
     ib->device = this;
-    ib->buffer.memory.assign(Length, 0);
-    ib->buffer.usage = Usage;
-    ib->buffer.pool = Pool;
+    ib->buffer = {std::vector<uint8_t>(Length, 0), Usage, Pool};
     ib->format = Format;
     *ppIndexBuffer = d3dv_adopt(this, ib, Pool);
     return D3D_OK;
@@ -432,7 +425,7 @@ HRESULT D3d8Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format
         return D3DERR_INVALIDCALL;
     *ppSurface = nullptr;
     const MachineAdapter& model = *d3d8_adapter(adapter);
-    if (!raster_format_is_color_target(uint32_t(Format)) || !d3dv_format_listed(model.renderTargetFormats, Format) ||
+    if (!raster_format_is_color_target(uint32_t(Format)) || !d3d8_listed(model.renderTargetFormats, Format) ||
         !d3dv_surface_size_ok(Width, Height, Format) || !d3dv_multisample_ok(model, MultiSample) ||
         (Lockable && MultiSample != D3DMULTISAMPLE_NONE))
         return D3DERR_INVALIDCALL;
@@ -450,7 +443,7 @@ HRESULT D3d8Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT
         return D3DERR_INVALIDCALL;
     *ppSurface = nullptr;
     const MachineAdapter& model = *d3d8_adapter(adapter);
-    if (!raster_format_is_depth(uint32_t(Format)) || !d3dv_format_listed(model.depthFormats, Format) ||
+    if (!raster_format_is_depth(uint32_t(Format)) || !d3d8_listed(model.depthFormats, Format) ||
         !d3dv_surface_size_ok(Width, Height, Format) || !d3dv_multisample_ok(model, MultiSample))
         return D3DERR_INVALIDCALL;
     if (HRESULT hr = d3d8_injected(MACHINE_D3D_CREATE_DEPTH_STENCIL_SURFACE); hr != D3D_OK)

@@ -10,16 +10,23 @@ namespace {
 
 std::vector<D3d8Device*> g_fullscreenDevices;   // per adapter ordinal: the device owning its mode
 
-bool d3dd_contains(const std::vector<uint32_t>& list, uint32_t value)
+// What every Check* call decides first: an adapter out of range is a wrong call, a device
+// type the adapter lacks is not available, and a test's fixed answer for this check and
+// format wins. Returns true with `*result` set when the call is decided; otherwise
+// `*adapter` is the adapter to answer from.
+bool d3dd_check_decided(UINT ordinal, MachineCheck check, D3DDEVTYPE type, D3DFORMAT format,
+                        const MachineAdapter** adapter, HRESULT* result)
 {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// A test's fixed answer for this check and format, if it gave one.
-bool d3dd_check_override(const MachineAdapter& adapter, MachineCheck check, D3DDEVTYPE type, D3DFORMAT format,
-                         HRESULT* result)
-{
-    for (const MachineCheckAnswer& answer : adapter.checkAnswers) {
+    *adapter = d3d8_adapter(ordinal);
+    if (!*adapter) {
+        *result = D3DERR_INVALIDCALL;
+        return true;
+    }
+    if (!d3d8_has_device_type(**adapter, type)) {
+        *result = D3DERR_NOTAVAILABLE;
+        return true;
+    }
+    for (const MachineCheckAnswer& answer : (*adapter)->checkAnswers) {
         if (answer.check == check && answer.format == uint32_t(format) &&
             (answer.deviceType == 0 || answer.deviceType == uint32_t(type))) {
             *result = answer.result;
@@ -41,7 +48,7 @@ bool d3dd_is_display_format(const MachineAdapter& adapter, D3DFORMAT format)
 // A back buffer format that may go with a display format.
 bool d3dd_back_buffer_matches(const MachineAdapter& adapter, D3DFORMAT display, D3DFORMAT backBuffer)
 {
-    if (!d3dd_contains(adapter.renderTargetFormats, backBuffer))
+    if (!d3d8_listed(adapter.renderTargetFormats, backBuffer))
         return false;
     if (display == backBuffer)
         return true;
@@ -88,6 +95,11 @@ void d3dd_fill_caps(const MachineAdapter& adapter, UINT ordinal, D3DDEVTYPE type
 }  // namespace
 
 // [SECTION] Adapters
+
+bool d3d8_listed(const std::vector<uint32_t>& list, uint32_t value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 const MachineAdapter* d3d8_adapter(UINT adapter)
 {
@@ -196,13 +208,9 @@ HRESULT D3d8Direct3D::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode)
 HRESULT D3d8Direct3D::CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMAT DisplayFormat,
                                       D3DFORMAT BackBufferFormat, BOOL Windowed)
 {
-    const MachineAdapter* adapter = d3d8_adapter(Adapter);
-    if (!adapter)
-        return D3DERR_INVALIDCALL;
-    if (!d3d8_has_device_type(*adapter, CheckType))
-        return D3DERR_NOTAVAILABLE;
+    const MachineAdapter* adapter;
     HRESULT result;
-    if (d3dd_check_override(*adapter, MACHINE_CHECK_DEVICE_TYPE, CheckType, BackBufferFormat, &result))
+    if (d3dd_check_decided(Adapter, MACHINE_CHECK_DEVICE_TYPE, CheckType, BackBufferFormat, &adapter, &result))
         return result;
     if (Windowed && (DisplayFormat != d3d8_desktop_format() || !(adapter->halCaps.caps2 & D3DCAPS2_CANRENDERWINDOWED)))
         return D3DERR_NOTAVAILABLE;
@@ -215,28 +223,24 @@ HRESULT D3d8Direct3D::CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFOR
 HRESULT D3d8Direct3D::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                                         D3DRESOURCETYPE RType, D3DFORMAT CheckFormat)
 {
-    const MachineAdapter* adapter = d3d8_adapter(Adapter);
-    if (!adapter)
-        return D3DERR_INVALIDCALL;
-    if (!d3d8_has_device_type(*adapter, DeviceType))
-        return D3DERR_NOTAVAILABLE;
+    const MachineAdapter* adapter;
     HRESULT result;
-    if (d3dd_check_override(*adapter, MACHINE_CHECK_DEVICE_FORMAT, DeviceType, CheckFormat, &result))
+    if (d3dd_check_decided(Adapter, MACHINE_CHECK_DEVICE_FORMAT, DeviceType, CheckFormat, &adapter, &result))
         return result;
     if (!d3dd_is_display_format(*adapter, AdapterFormat))
         return D3DERR_NOTAVAILABLE;
     bool ok = false;
     if (Usage & D3DUSAGE_DEPTHSTENCIL)
-        ok = RType == D3DRTYPE_SURFACE && d3dd_contains(adapter->depthFormats, CheckFormat) &&
+        ok = RType == D3DRTYPE_SURFACE && d3d8_listed(adapter->depthFormats, CheckFormat) &&
              !(Usage & D3DUSAGE_RENDERTARGET);
     else if (Usage & D3DUSAGE_RENDERTARGET)
         ok = (RType == D3DRTYPE_SURFACE || RType == D3DRTYPE_TEXTURE) &&
-             d3dd_contains(adapter->renderTargetFormats, CheckFormat);
+             d3d8_listed(adapter->renderTargetFormats, CheckFormat);
     else if (RType == D3DRTYPE_TEXTURE)
-        ok = d3dd_contains(adapter->textureFormats, CheckFormat);
+        ok = d3d8_listed(adapter->textureFormats, CheckFormat);
     else if (RType == D3DRTYPE_SURFACE)
-        ok = d3dd_contains(adapter->textureFormats, CheckFormat) ||
-             d3dd_contains(adapter->renderTargetFormats, CheckFormat);
+        ok = d3d8_listed(adapter->textureFormats, CheckFormat) ||
+             d3d8_listed(adapter->renderTargetFormats, CheckFormat);
     else if (RType == D3DRTYPE_VERTEXBUFFER)
         ok = CheckFormat == D3DFMT_VERTEXDATA;
     else if (RType == D3DRTYPE_INDEXBUFFER)
@@ -248,18 +252,16 @@ HRESULT D3d8Direct3D::CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE Device
                                                  BOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType)
 {
     (void)Windowed;
-    const MachineAdapter* adapter = d3d8_adapter(Adapter);
-    if (!adapter || uint32_t(MultiSampleType) > 16 || MultiSampleType == 1)
+    if (uint32_t(MultiSampleType) > 16 || MultiSampleType == 1)
         return D3DERR_INVALIDCALL;
-    if (!d3d8_has_device_type(*adapter, DeviceType))
-        return D3DERR_NOTAVAILABLE;
+    const MachineAdapter* adapter;
     HRESULT result;
-    if (d3dd_check_override(*adapter, MACHINE_CHECK_MULTISAMPLE, DeviceType, SurfaceFormat, &result))
+    if (d3dd_check_decided(Adapter, MACHINE_CHECK_MULTISAMPLE, DeviceType, SurfaceFormat, &adapter, &result))
         return result;
-    if (!d3dd_contains(adapter->renderTargetFormats, SurfaceFormat) &&
-        !d3dd_contains(adapter->depthFormats, SurfaceFormat))
+    if (!d3d8_listed(adapter->renderTargetFormats, SurfaceFormat) &&
+        !d3d8_listed(adapter->depthFormats, SurfaceFormat))
         return D3DERR_NOTAVAILABLE;
-    if (MultiSampleType == D3DMULTISAMPLE_NONE || d3dd_contains(adapter->multiSampleTypes, MultiSampleType))
+    if (MultiSampleType == D3DMULTISAMPLE_NONE || d3d8_listed(adapter->multiSampleTypes, MultiSampleType))
         return D3D_OK;
     return D3DERR_NOTAVAILABLE;
 }
@@ -267,17 +269,13 @@ HRESULT D3d8Direct3D::CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE Device
 HRESULT D3d8Direct3D::CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
                                              D3DFORMAT RenderTargetFormat, D3DFORMAT DepthStencilFormat)
 {
-    const MachineAdapter* adapter = d3d8_adapter(Adapter);
-    if (!adapter)
-        return D3DERR_INVALIDCALL;
-    if (!d3d8_has_device_type(*adapter, DeviceType))
-        return D3DERR_NOTAVAILABLE;
+    const MachineAdapter* adapter;
     HRESULT result;
-    if (d3dd_check_override(*adapter, MACHINE_CHECK_DEPTH_MATCH, DeviceType, DepthStencilFormat, &result))
+    if (d3dd_check_decided(Adapter, MACHINE_CHECK_DEPTH_MATCH, DeviceType, DepthStencilFormat, &adapter, &result))
         return result;
     if (!d3dd_is_display_format(*adapter, AdapterFormat) ||
-        !d3dd_contains(adapter->renderTargetFormats, RenderTargetFormat) ||
-        !d3dd_contains(adapter->depthFormats, DepthStencilFormat))
+        !d3d8_listed(adapter->renderTargetFormats, RenderTargetFormat) ||
+        !d3d8_listed(adapter->depthFormats, DepthStencilFormat))
         return D3DERR_NOTAVAILABLE;
     return D3D_OK;
 }

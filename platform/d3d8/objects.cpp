@@ -60,6 +60,15 @@ void d3d8_unbind(D3d8Object* object)
         delete object;
 }
 
+HRESULT d3d8_get_device(D3d8Device* device, IDirect3DDevice8** ppDevice)
+{
+    if (!ppDevice)
+        return D3DERR_INVALIDCALL;
+    device->AddRef();
+    *ppDevice = device;
+    return D3D_OK;
+}
+
 // [SECTION] Injected failures
 
 HRESULT d3d8_injected(MachineD3DCall call)
@@ -111,15 +120,6 @@ D3d8Surface::~D3d8Surface()
 {
     if (device && !container)
         device->defaultPool.erase(this);
-}
-
-HRESULT D3d8Surface::GetDevice(IDirect3DDevice8** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *ppDevice = device;
-    return D3D_OK;
 }
 
 HRESULT D3d8Surface::GetDesc(D3DSURFACE_DESC* pDesc)
@@ -190,15 +190,6 @@ D3d8Texture::~D3d8Texture()
         delete level;
 }
 
-HRESULT D3d8Texture::GetDevice(IDirect3DDevice8** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *ppDevice = device;
-    return D3D_OK;
-}
-
 HRESULT D3d8Texture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
 {
     if (Level >= levels.size())
@@ -240,6 +231,9 @@ HRESULT D3d8Buffer::lock(UINT offset, UINT size, BYTE** ppbData, DWORD flags)
     if (!ppbData)
         return D3DERR_INVALIDCALL;
     *ppbData = nullptr;
+    // A size of 0 locks from the offset to the end.
+    if (size == 0 && offset <= memory.size())
+        size = UINT(memory.size()) - offset;
     if (locked || offset > memory.size() || size > memory.size() - offset)
         return D3DERR_INVALIDCALL;
     if (HRESULT hr = d3d8_injected(MACHINE_D3D_LOCK_BUFFER); hr != D3D_OK)
@@ -259,23 +253,6 @@ HRESULT D3d8Buffer::unlock()
 
 D3d8VertexBuffer::~D3d8VertexBuffer() { device->defaultPool.erase(this); }
 
-HRESULT D3d8VertexBuffer::GetDevice(IDirect3DDevice8** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *ppDevice = device;
-    return D3D_OK;
-}
-
-HRESULT D3d8VertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
-{
-    // A size of 0 locks from the offset to the end.
-    if (SizeToLock == 0 && OffsetToLock <= buffer.memory.size())
-        SizeToLock = UINT(buffer.memory.size()) - OffsetToLock;
-    return buffer.lock(OffsetToLock, SizeToLock, ppbData, Flags);
-}
-
 HRESULT D3d8VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 {
     if (!pDesc)
@@ -290,22 +267,6 @@ HRESULT D3d8VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 }
 
 D3d8IndexBuffer::~D3d8IndexBuffer() { device->defaultPool.erase(this); }
-
-HRESULT D3d8IndexBuffer::GetDevice(IDirect3DDevice8** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *ppDevice = device;
-    return D3D_OK;
-}
-
-HRESULT D3d8IndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
-{
-    if (SizeToLock == 0 && OffsetToLock <= buffer.memory.size())
-        SizeToLock = UINT(buffer.memory.size()) - OffsetToLock;
-    return buffer.lock(OffsetToLock, SizeToLock, ppbData, Flags);
-}
 
 HRESULT D3d8IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
 {

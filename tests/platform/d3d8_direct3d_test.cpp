@@ -227,6 +227,7 @@ TEST_F(D3d8Test, CreateDeviceChecksParametersAndFlags)
          D3D_OK},
         {"pure mixed", Windowed(), D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, 0, D3DDEVTYPE_HAL,
          D3DERR_INVALIDCALL},
+        {"pure software", Windowed(), sw | D3DCREATE_PUREDEVICE, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
         {"pure without the capability", Windowed(), D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, 1,
          D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
     };

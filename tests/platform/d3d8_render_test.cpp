@@ -26,12 +26,18 @@ uint32_t PerDrawTruncation(int k)
     return uint32_t(r << 11 | g << 5 | b);
 }
 
-// Stored R5G6B5 after the exact sum of k additions is written once.
-uint32_t SumTruncation(int k)
+// Stored R5G6B5 after k additions of kDark to a stored value, summed exactly at 8 bits
+// per channel and written once.
+uint32_t SumOnto(uint32_t stored, int k)
 {
-    const int r = std::min(255, 15 * k), g = std::min(255, 9 * k), b = std::min(255, 31 * k);
+    const int r = std::min(255, Widen5(int(stored >> 11) & 31) + 15 * k);
+    const int g = std::min(255, Widen6(int(stored >> 5) & 63) + 9 * k);
+    const int b = std::min(255, Widen5(int(stored) & 31) + 31 * k);
     return uint32_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
+
+// Stored R5G6B5 after the exact sum of k additions over black is written once.
+uint32_t SumTruncation(int k) { return SumOnto(0, k); }
 
 uint32_t ExactSum32(int k)
 {
@@ -148,6 +154,59 @@ TEST_F(D3d8Test, TileRendererWritesTheSceneWhenTheTargetIsLockedOrChanged)
     ASSERT_EQ(lpDev->EndScene(), D3D_OK);
     back->Release();
     other->Release();
+}
+
+// Copies out of and into the target in the middle of a scene, and pixels written through a
+// lock: each sees the draws before it, and the draws after it add to what it wrote.
+TEST_F(D3d8Test, TileRendererWritesTheSceneBeforeCopiesAndKeepsWhatTheProgramWrites)
+{
+    Start(16);
+    D3DPRESENT_PARAMETERS pp = Windowed(D3DFMT_R5G6B5);
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(Create(pp, 0), D3D_OK);
+    lpDev->SetVertexShader(kD3d8TestFvf);
+    lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    D3d8TestVertex quad[6];
+    Quad(quad, -0.5f, -0.5f, 7.5f, 7.5f, kDark);
+    auto draw = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            ASSERT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(D3d8TestVertex)), D3D_OK);
+    };
+    IDirect3DSurface8* back = nullptr;
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(lpDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ASSERT_EQ(lpDev->CreateImageSurface(8, 8, D3DFMT_R5G6B5, &image), D3D_OK);
+    lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+
+    ASSERT_EQ(lpDev->BeginScene(), D3D_OK);
+    draw(2);
+    const RECT block = {0, 0, 8, 8};
+    const POINT origin = {0, 0};
+    ASSERT_EQ(lpDev->CopyRects(back, &block, 1, image, &origin), D3D_OK);
+    EXPECT_EQ(testkit_d3d_stored_pixel(image, 3, 3), SumTruncation(2));
+
+    // Black copied over the left half, a chosen value written through a lock at (6, 1).
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(image->LockRect(&lr, NULL, 0), D3D_OK);
+    std::fill_n(static_cast<uint16_t*>(lr.pBits), 8 * lr.Pitch / 2, uint16_t(0));
+    image->UnlockRect();
+    const RECT left = {0, 0, 4, 8};
+    ASSERT_EQ(lpDev->CopyRects(image, &left, 1, back, &origin), D3D_OK);
+    const RECT one = {6, 1, 7, 2};
+    ASSERT_EQ(back->LockRect(&lr, &one, 0), D3D_OK);
+    const uint16_t written = 0x4208;     // red 8, green 16, blue 8
+    *static_cast<uint16_t*>(lr.pBits) = written;
+    back->UnlockRect();
+    draw(3);
+    ASSERT_EQ(lpDev->EndScene(), D3D_OK);
+
+    EXPECT_EQ(BackBufferPixel(1, 5), SumTruncation(3));
+    EXPECT_EQ(BackBufferPixel(5, 5), SumOnto(SumTruncation(2), 3));
+    EXPECT_EQ(BackBufferPixel(6, 1), SumOnto(written, 3));
+    image->Release();
+    back->Release();
 }
 
 TEST_F(D3d8Test, DrawsReadVertexBuffersAndIndicesWithTheBaseVertex)
