@@ -58,17 +58,18 @@ int EnsureVertexBuffer(IDirect3DVertexBuffer8** ppVB, DWORD dwBytes)
     return Glyphon.lpDevice->CreateVertexBuffer(dwBytes, 0, GLYPHON_FVF, D3DPOOL_DEFAULT, ppVB) == D3D_OK;
 }
 
-// Builds szText into lpVB (locking nChars glyphs' worth from 0); the vertex count, or 0
-// when the buffer cannot be locked.
-int BuildInto(IDirect3DVertexBuffer8* lpVB, size_t nChars, float fX, float fY, float fScale,
-              D3DCOLOR dwColour, const char* szText)
+// Builds szText into lpVB (locking nChars glyphs' worth from 0) and stores the vertex
+// count in *pnVertices; false, with a count of 0, when the buffer cannot be locked.
+bool BuildInto(IDirect3DVertexBuffer8* lpVB, size_t nChars, float fX, float fY, float fScale,
+               D3DCOLOR dwColour, const char* szText, int* pnVertices)
 {
     BYTE* pData = nullptr;
+    *pnVertices = 0;
     if (lpVB->Lock(0, UINT(nChars * GLYPHON_QUAD_BYTES), &pData, 0) != D3D_OK)
-        return 0;
-    int nVertices = GlyphonBuildTextQuads(0, fX, fY, fScale, dwColour, szText, pData);
+        return false;
+    *pnVertices = GlyphonBuildTextQuads(0, fX, fY, fScale, dwColour, szText, pData);
     lpVB->Unlock();
-    return nVertices;
+    return true;
 }
 
 // Replaces a title's buffer with one built from szText (none for an empty text).
@@ -80,7 +81,7 @@ void BuildTitle(IDirect3DVertexBuffer8** ppVB, int* pnVertices, float fX, float 
     size_t nLength = szText ? std::strlen(szText) : 0;
     if (nLength == 0 || !EnsureVertexBuffer(ppVB, DWORD(nLength * GLYPHON_QUAD_BYTES)))
         return;
-    *pnVertices = BuildInto(*ppVB, nLength, fX, fY, fScale, dwColour, szText);
+    BuildInto(*ppVB, nLength, fX, fY, fScale, dwColour, szText, pnVertices);
 }
 
 }   // namespace
@@ -198,8 +199,8 @@ void GlyphonUpdateLines(int nWin)
         pWin->nLineVertices[i] = 0;
         if (!EnsureVertexBuffer(&pWin->lpLineVB[i], pWin->dwLineSize * GLYPHON_QUAD_BYTES))
             continue;
-        pWin->nLineVertices[i] = BuildInto(pWin->lpLineVB[i], nLength, pWin->fPosX + 6, fTop + i * fPitch,
-                                           pWin->fTextScale, pWin->dwTextColour, szLine);
+        BuildInto(pWin->lpLineVB[i], nLength, pWin->fPosX + 6, fTop + i * fPitch, pWin->fTextScale,
+                  pWin->dwTextColour, szLine, &pWin->nLineVertices[i]);
     }
 }
 
@@ -334,15 +335,18 @@ void GlyphonPrint(float fX, float fY, float fScale, D3DCOLOR dwColour, const cha
         c.fScale == fScale && c.dwColour == dwColour) {
         GlyphonDrawText(Glyphon.lpPrintVertices, c.nVertices);
     } else {
-        std::memcpy(c.szText, szPrintFormat, sizeof c.szText);
+        // The cache names the string only once its vertices are in the buffer, so a
+        // string whose build failed is built again on the next call.
+        c.szText[0] = 0;
         c.fX = x;
         c.fY = y;
         c.fScale = fScale;
         c.dwColour = dwColour;
         c.nVertices = 0;
-        if (EnsureVertexBuffer(&Glyphon.lpPrintVertices, kPrintBufferBytes)) {
-            c.nVertices = BuildInto(Glyphon.lpPrintVertices, std::strlen(szPrintFormat), x, y, fScale, dwColour,
-                                    szPrintFormat);
+        if (EnsureVertexBuffer(&Glyphon.lpPrintVertices, kPrintBufferBytes) &&
+            BuildInto(Glyphon.lpPrintVertices, std::strlen(szPrintFormat), x, y, fScale, dwColour, szPrintFormat,
+                      &c.nVertices)) {
+            std::memcpy(c.szText, szPrintFormat, sizeof c.szText);
             GlyphonDrawText(Glyphon.lpPrintVertices, c.nVertices);
         }
     }

@@ -33,7 +33,8 @@ int CreateIndices(IDirect3DIndexBuffer8** ppIB, DWORD dwBytes, Fill fill)
     return 1;
 }
 
-// Releases the textures and index buffers, as after a creation that failed half-way.
+// Releases the textures, the index buffers and the print buffer: everything a creation
+// makes, also after one that failed half-way.
 void ReleaseDeviceObjects()
 {
     ReleaseAndClear(Glyphon.lpQuadIndices);
@@ -111,13 +112,9 @@ void GlyphonReleaseTextures()
 {
     if (!Glyphon.bTexturesCreated)
         return;
-    ReleaseAndClear(Glyphon.lpQuadIndices);
-    ReleaseAndClear(Glyphon.lpFrameIndices);
-    ReleaseAndClear(Glyphon.lpPrintVertices);
     for (TextWindow& win : TextWindows)
         GlyphonReleaseWindowBuffers(&win);
-    for (IDirect3DTexture8*& lpTex : Glyphon.lpTexture)
-        ReleaseAndClear(lpTex);
+    ReleaseDeviceObjects();
     Glyphon.bTexturesCreated = 0;
 }
 

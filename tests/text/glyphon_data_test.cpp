@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "text/glyphon_internal.h"
@@ -35,6 +36,62 @@ TEST(GlyphonData, TellingEntriesOfTheGlyphTables)
     EXPECT_FLOAT_EQ(GlyphonLargeFont.w['A'], 0.0938f);
     EXPECT_FLOAT_EQ(GlyphonLargeFont.w['l'], 0.0273f);
     EXPECT_FLOAT_EQ(GlyphonLargeFont.v['A'], 0.5313f);
+}
+
+// The widths fix every text length and window size, and the bands place each glyph.
+TEST(GlyphonData, WidthsBandsAndRoundingOfEveryGlyph)
+{
+    struct Row { int texels; const char* chars; };
+    const Row largeWidths[] = {
+        {5, ","}, {6, "!'.:;Ii"}, {7, "l"}, {9, ")"}, {10, "(-_j"}, {11, "+/\\"}, {12, "1rt"},
+        {13, "*f"}, {14, "\""}, {16, "z"}, {17, "023789Jaceknsu"}, {18, "$56=Fdhq"},
+        {19, "4ELbgpvxy"}, {20, "?HNPSo"}, {21, "BTUXZ"}, {22, "\x03" "CDKR"}, {23, "\x01&VY"},
+        {24, "\x02" "AGO"}, {25, "@MQ"}, {27, "mw"}, {29, "%"}, {31, "\x04"}, {32, "W"},
+    };
+    const Row smallWidths[] = {
+        {3, "'"}, {4, ",.:;"}, {5, "!()Ij"}, {6, "\x01\x04" "1"}, {8, "&*4MNWYmw"}, {9, "%@_"},
+    };
+    const Row largeBands[] = {
+        {76, "VWXYZ@\x01\x02\x03\x04"}, {106, "LMNOPQRSTU"}, {136, "ABCDEFGHIJK"},
+        {166, "nopqrstuvwxyz"}, {196, "abcdefghijklm"}, {226, "0123456789_+\\&"},
+        {256, ".,\"-():;=*/?!'$%"},
+    };
+    const Row smallBands[] = {
+        {12, "ABCDEFGHIJKLMNOPQRSTUVWXYZ@\x01\x02\x03\x04"}, {27, "abcdefghijklmnopqrstuvwxyz"},
+        {42, ".,\"-():;=*/?!'$%0123456789_+\\&"},
+    };
+    auto lookup = [](const auto& rows, unsigned char c, int otherwise) {
+        for (const Row& r : rows)
+            if (std::strchr(r.chars, c))
+                return r.texels;
+        return otherwise;
+    };
+    for (unsigned char c : kGlyphChars) {
+        SCOPED_TRACE(int(c));
+        EXPECT_EQ(Texels(GlyphonLargeFont.w[c]), lookup(largeWidths, c, 0));
+        EXPECT_EQ(Texels(GlyphonSmallFont.w[c]), lookup(smallWidths, c, 7));
+        EXPECT_EQ(Texels(GlyphonLargeFont.v[c]), lookup(largeBands, c, 0));
+        EXPECT_EQ(Texels(GlyphonSmallFont.v[c]), lookup(smallBands, c, 0));
+    }
+    // Each band holds its characters from left to right in the listed order.
+    struct FontBands { const GlyphonFont* font; const Row* bands; size_t count; };
+    for (const FontBands& f : {FontBands{&GlyphonLargeFont, largeBands, std::size(largeBands)},
+                               FontBands{&GlyphonSmallFont, smallBands, std::size(smallBands)}}) {
+        for (size_t b = 0; b < f.count; ++b) {
+            const unsigned char* p = (const unsigned char*)f.bands[b].chars;
+            for (; p[1]; ++p)
+                EXPECT_LT(f.font->u[p[0]], f.font->u[p[1]]) << f.bands[b].chars << " at " << int(p[1]);
+        }
+    }
+    // Every value is a whole number of texels / 256, rounded half up to four decimals.
+    for (const GlyphonFont* font : {&GlyphonLargeFont, &GlyphonSmallFont}) {
+        for (const float* table : {font->u, font->v, font->w}) {
+            for (int c = 0; c < 256; ++c) {
+                const int t = Texels(table[c]);
+                EXPECT_FLOAT_EQ(table[c], float((t * 625 + 8) / 16) / 10000) << c;
+            }
+        }
+    }
 }
 
 TEST(GlyphonData, ExactlyTheListedCharactersHaveGlyphs)

@@ -1,5 +1,6 @@
 // Glyphon on the reference device: textures, window geometry, the print cache and the
 // render-state save and restore.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +86,12 @@ TEST_F(GlyphonTextures, ReleaseAndCreationRebuildWindowsAndKeepTheirText)
     EXPECT_EQ(TextWindows[n].lpTitleFrameVB, nullptr);
     EXPECT_EQ(Glyphon.bInitialised, 1);
     GlyphonReleaseTextures();   // nothing left to release
+    // Until the next creation a window is neither built nor drawn, even when marked.
+    const int nObjects = testkit_d3d_live_objects();
+    TextWindows[n].bNeedsUpdate = 1;
+    Frame(0, [&] { GlyphonDisplayWindow(n); });
+    EXPECT_EQ(TextWindows[n].lpTitleFrameVB, nullptr);
+    EXPECT_EQ(testkit_d3d_live_objects(), nObjects);
 
     ASSERT_EQ(GlyphonSetTextures(lpDev, kWidth, kHeight), 1);
     EXPECT_EQ(TextWindows[n].bNeedsUpdate, 1);
@@ -182,7 +189,81 @@ TEST_F(GlyphonDraw, PrintRebuildsOnlyWhatChanged)
         GlyphonPrint(10, 11, 1.0f, 0xFFFFFF00, "Other");
         EXPECT_TRUE(rebuilt());
         EXPECT_EQ(Vertices(Glyphon.lpPrintVertices, 1)[0].fScreenX, 64.0f);
+        // A build that could not lock the buffer is not remembered as done.
+        testkit_d3d_fail(MACHINE_D3D_LOCK_BUFFER, D3DERR_INVALIDCALL, 0, 1);
+        GlyphonPrint(20, 20, 1.0f, 0xFFFFFFFF, "Again");
+        mark();
+        GlyphonPrint(20, 20, 1.0f, 0xFFFFFFFF, "Again");
+        EXPECT_TRUE(rebuilt());
     });
+    // The cache outlives a release of the textures; the string is built again into the
+    // new buffer.
+    GlyphonReleaseTextures();
+    ASSERT_EQ(GlyphonSetTextures(lpDev, kWidth, kHeight), 1);
+    Frame(0, [&] { GlyphonPrint(20, 20, 1.0f, 0xFFFFFFFF, "Again"); });
+    ASSERT_NE(Glyphon.lpPrintVertices, nullptr);
+    EXPECT_EQ(Vertices(Glyphon.lpPrintVertices, 1)[0].fScreenX, 128.0f);
+}
+
+// Four bodies side by side, one for each frame texture: bevelled or plain, translucent or
+// opaque, with a line of hyphens in each.
+TEST_F(GlyphonDraw, FramesTakeTheirTextureAndBlending)
+{
+    ASSERT_EQ(GlyphonSetTextures(lpDev, kWidth, kHeight), 1);
+    constexpr D3DCOLOR kColour = 0xC08040C0;   // partly transparent itself
+    const DWORD kFlags[4] = {0, GLYPHON_PLAIN_FRAME, GLYPHON_OPAQUE, GLYPHON_OPAQUE | GLYPHON_PLAIN_FRAME};
+    int nWin[4];
+    for (int k = 0; k < 4; ++k) {
+        nWin[k] = GlyphonCreateWindow(20, 3);
+        GlyphonSetWindow(nWin[k], kColour, 0xFFFFFFFF, 0.5f, 5 + 25.0f * k, 10, 15, 50);   // 96 x 240 units
+        GlyphonSetWindowFlags(nWin[k], GLYPHON_HIDE_TITLE | kFlags[k]);
+        GlyphonWindowPrint(nWin[k], "--------");
+    }
+    Frame(0xFF000000, [&] {
+        for (int n : nWin)
+            GlyphonDisplayWindow(n);
+        GlyphonDisplayWindow(-1);            // outside the pool: ignored
+        GlyphonDisplayWindow(MAX_WINDOWS);
+    });
+    TestkitFrame frame;
+    ASSERT_TRUE(testkit_last_frame(frame));
+    auto red = [&](int x, int y) { return int(frame.at(x, y) >> 16 & 0xFF); };
+
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const bool bPlain = kFlags[k] & GLYPHON_PLAIN_FRAME, bOpaque = kFlags[k] & GLYPHON_OPAQUE;
+        const int x0 = 32 + 160 * k, y0 = 48;
+        const int centre = red(x0 + 48, y0 + 150);
+        // An opaque frame is drawn without blending: its centre shows the window colour
+        // itself. A translucent centre blends 13/15 of the colour's own alpha over black.
+        if (bOpaque)
+            EXPECT_NEAR(centre, 0x80, 2);
+        else
+            EXPECT_NEAR(centre, 0x80 * 13 / 15 * 0xC0 / 0xFF, 4);
+        // Inside the 6-unit border: the bevel is lit at the top left and shaded at the bottom
+        // right (the picture's last stored row is at the top); the plain frame is uniform.
+        const int topLeft = red(x0 + 3, y0 + 3), bottomRight = red(x0 + 93, y0 + 237);
+        if (bPlain) {
+            EXPECT_NEAR(topLeft, centre, 2);
+            EXPECT_NEAR(bottomRight, centre, 2);
+        } else {
+            EXPECT_GT(topLeft, bottomRight + 20);
+        }
+        // Text is blended again after an opaque frame: only the hyphens' ink changes the
+        // body, not the whole of their quads.
+        const TextWindow& w = TextWindows[nWin[k]];
+        auto quads = Vertices(w.lpLineVB[0], w.nLineVertices[0]);
+        ASSERT_EQ(quads.size(), 32u);
+        int nChanged = 0, nArea = 0;
+        for (int y = int(quads[0].fScreenY); y < int(quads[2].fScreenY); ++y) {
+            for (int x = int(quads[0].fScreenX); x < int(quads[31].fScreenX); ++x) {
+                ++nArea;
+                nChanged += std::abs(red(x, y) - centre) > 40 || (frame.at(x, y) >> 8 & 0xFF) > 0x80;
+            }
+        }
+        EXPECT_GT(nChanged, 8);
+        EXPECT_LT(nChanged, nArea / 2);
+    }
 }
 
 // Sets every state Glyphon touches to a value Glyphon does not use itself.

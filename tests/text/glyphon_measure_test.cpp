@@ -23,6 +23,9 @@ TEST(GlyphonMeasure, MeasureStringAndGetLength)
         {GlyphonGetLength, 0.5f, " 7", 2.656f},          // space and digit count as '0'
         {GlyphonGetLength, -1.0f, "A B", 18.923f},       // small font: virtual units
         {GlyphonGetLength, 1.0f, nullptr, 0.0f},
+        // A scale of 0 measures with the small font, as it is drawn.
+        {GlyphonMeasureString, 0.0f, "A B", 18.923f},
+        {GlyphonGetLength, 0.0f, "A B", 18.923f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -90,6 +93,8 @@ TEST(GlyphonQuads, SpacesLineFeedsAndMissingGlyphs)
         {-1.0f, "A A\nA", 2, 0, 12},          // small font line height 12
         {-1.0f, "A A", 1, 255 * GlyphonSmallFont.w['A'] + 5, 0},
         {-3.0f, "A#A", 1, 255 * GlyphonSmallFont.w['A'] + 5, 0},   // scale ignored when small
+        {0.0f, "A A\nA", 1, 255 * GlyphonSmallFont.w['A'] + 5, 0},  // scale 0: the small font
+        {0.0f, "A A\nA", 2, 0, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -101,6 +106,10 @@ TEST(GlyphonQuads, SpacesLineFeedsAndMissingGlyphs)
     auto missing = Build(1.0f, "<");
     ASSERT_EQ(missing.size(), 4u);
     EXPECT_EQ(missing[0].fScreenX, missing[1].fScreenX);
+    auto zero = Build(0.0f, "A");
+    ASSERT_EQ(zero.size(), 4u);
+    EXPECT_FLOAT_EQ(zero[0].fTu, GlyphonSmallFont.u['A']);
+    EXPECT_FLOAT_EQ(zero[0].fTv, GlyphonSmallFont.v['A'] - GLYPHON_SMALL_BIAS);
 }
 
 TEST(GlyphonQuads, ScaledScreenAndLongStrings)
