@@ -189,10 +189,17 @@ void w32_mouse_event(const VideoEvent& e)
         q().leftButtonDown = false;
     }
     const HWND target = win32_main_window();
+    if (!target)
+        return;
     POINT screen{e.x, e.y};
-    if (target && ClientToScreen(target, &screen))
+    if (ClientToScreen(target, &screen))
         q().cursor = screen;
-    if (target)
+    // Over the client area the window may set the cursor shape first; its default
+    // handling puts the class cursor back. A drag that left the client area asks nothing.
+    RECT client;
+    if (GetClientRect(target, &client) && e.x >= 0 && e.y >= 0 && e.x < client.right && e.y < client.bottom)
+        SendMessageA(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(HTCLIENT, message));
+    if (w32_window(target))
         q().input.push_back(w32_make_msg(target, message, w32_mouse_flags(), MAKELPARAM((SHORT)e.x, (SHORT)e.y)));
 }
 
@@ -336,6 +343,9 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
         const uint64_t wait = w32_ms_to_next_timer();
         if (wait > 0 && video().wait_event)
             video().wait_event((uint32_t)wait);
+        // On a virtual clock the wait is time passing, as a Sleep is: otherwise a program
+        // that draws no frames would wait forever for its timers.
+        win32_clock_advance((uint32_t)wait);
     }
 }
 
@@ -474,26 +484,78 @@ void w32_timers_forget_window(HWND hWnd)
 // [SECTION] Menu loop
 // There is no menu to draw: the loop opens and closes at once, choosing the command a
 // test scripted (if any, and if it can be chosen), which is posted as Windows does.
+// Alt with a character opens the bar item whose mnemonic ('&' before a letter) is that
+// character; a character no item has is refused with a beep and opens nothing.
 
-void w32_menu_loop(HWND hWnd)
+namespace {
+
+// The character that follows the item's single '&', or 0 when it has none.
+char w32_mnemonic(const std::string& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); i++) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1];
+        i++;                                // "&&" is a literal ampersand
+    }
+    return 0;
+}
+
+// The position on the bar of the item with mnemonic `key`, or -1.
+int w32_mnemonic_position(const W32Menu& bar, UINT key)
+{
+    for (size_t pos = 0; pos < bar.items.size(); pos++) {
+        const char m = w32_mnemonic(bar.items[pos].text);
+        if (m && std::tolower((unsigned char)m) == std::tolower((int)(key & 0xFF)))
+            return (int)pos;
+    }
+    return -1;
+}
+
+bool w32_item_can_be_chosen(const W32MenuItem& item)
+{
+    return !(item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR));
+}
+
+}  // namespace
+
+void w32_menu_loop(HWND hWnd, UINT key)
 {
     W32Window* w = w32_window(hWnd);
-    if (!w || !w32_menu(w->menu))
+    const W32Menu* barMenu = w ? w32_menu(w->menu) : nullptr;
+    if (!barMenu)
         return;
     const HMENU bar = w->menu;
+    int opened = -1;                        // bar position opened by the mnemonic
+    if (key) {
+        opened = w32_mnemonic_position(*barMenu, key);
+        if (opened < 0) {
+            MessageBeep(MB_OK);
+            return;
+        }
+    }
     SendMessageA(hWnd, WM_ENTERMENULOOP, FALSE, 0);
     SendMessageA(hWnd, WM_INITMENU, (WPARAM)bar, 0);
     UINT chosen = 0;
+    barMenu = w32_menu(bar);                // the procedure may have changed the bar
+    if (opened >= 0 && barMenu && (size_t)opened < barMenu->items.size()) {
+        const W32MenuItem& item = barMenu->items[opened];
+        if (item.popup)
+            SendMessageA(hWnd, WM_INITMENUPOPUP, (WPARAM)item.popup, MAKELPARAM(opened, 0));
+        else if (w32_item_can_be_chosen(item))
+            chosen = (UINT)item.id;         // a command on the bar itself is carried out
+    }
     auto& choices = w32_records().menuChoices;
-    if (!choices.empty()) {
+    if (!chosen && !choices.empty()) {
         const UINT id = choices.front();
         choices.pop_front();
         HMENU owner = nullptr;
         const W32MenuItem* item = w32_menu_find(bar, id, MF_BYCOMMAND, &owner);
-        if (item && !item->popup && !(item->flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
-            const W32Menu* barMenu = w32_menu(bar);
+        if (item && !item->popup && w32_item_can_be_chosen(*item)) {
+            barMenu = w32_menu(bar);
             for (size_t pos = 0; barMenu && pos < barMenu->items.size(); pos++)
-                if (barMenu->items[pos].popup == owner && owner != bar)
+                if (barMenu->items[pos].popup == owner && owner != bar && (int)pos != opened)
                     SendMessageA(hWnd, WM_INITMENUPOPUP, (WPARAM)owner, MAKELPARAM(pos, 0));
             chosen = id;
         }

@@ -86,7 +86,8 @@ uint64_t w32_now_ms(void);          // GetTickCount without the 32-bit wrap
 // Drops every queued message of a window that is being destroyed.
 void w32_queue_forget_window(HWND hWnd);
 void w32_timers_forget_window(HWND hWnd);
-void w32_menu_loop(HWND hWnd);     // DefWindowProcA for SC_KEYMENU and SC_MOUSEMENU
+// DefWindowProcA for SC_KEYMENU and SC_MOUSEMENU; key: the character typed with Alt, or 0.
+void w32_menu_loop(HWND hWnd, UINT key);
 
 // Raw key state kept from the input as it is read.
 struct W32KeyState {

@@ -890,8 +890,12 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             ShowWindow(hWnd, SW_MAXIMIZE);
             break;
         case SC_KEYMENU:
+            // Alt+Space asks for the window menu, which this layer does not draw.
+            if (lParam != ' ')
+                w32_menu_loop(hWnd, (UINT)lParam);
+            break;
         case SC_MOUSEMENU:
-            w32_menu_loop(hWnd);
+            w32_menu_loop(hWnd, 0);
             break;
         default:
             break;

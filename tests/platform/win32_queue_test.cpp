@@ -136,9 +136,31 @@ TEST(Win32Queue, IdleWaitOnlyWhenNotDrawingAndNeverPastTheNextTimer)
     SetTimer(hWnd, 1, 1000, nullptr);
     testkit_advance_clock(997);
     g_waits.clear();
-    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, (UINT)WM_TIMER) << "the virtual clock passed the wait, so the timer is due";
     ASSERT_EQ(g_waits.size(), 1u);
     EXPECT_EQ(g_waits[0], 3u);
+    video_select(video_backend_headless);
+}
+
+TEST(Win32Queue, IdleWaitOnAVirtualClockLetsTimeRunForAProgramThatDrawsNothing)
+{
+    VideoBackend quickBackend = video_backend_headless;
+    quickBackend.wait_event = [](uint32_t) {};
+    video_select(quickBackend);
+    testkit_use_virtual_clock(16);
+    HWND hWnd = make_active_window();
+    ShowWindow(hWnd, SW_MINIMIZE);
+    testkit_pump();
+    SetTimer(hWnd, 1, 1000, nullptr);
+    const DWORD start = GetTickCount();
+    // A minimised program presents nothing, so only its idle waits move the clock on.
+    MSG msg{};
+    int peeks = 0;
+    while (!(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_TIMER) && peeks < 1000)
+        peeks++;
+    EXPECT_EQ(msg.message, (UINT)WM_TIMER) << "the timer never came due";
+    EXPECT_EQ(GetTickCount() - start, 1000u) << "the idle waits never go past the timer";
     video_select(video_backend_headless);
 }
 
@@ -238,6 +260,7 @@ TEST(Win32Input, TranslateMessagePostsCharactersAfterWhatIsQueued)
 TEST(Win32Input, MouseMessagesUseClientCoordinatesAndMovesCoalesce)
 {
     HWND hWnd = make_active_window();
+    SetCursor(nullptr);
     testkit_mouse(VIDEO_EVENT_MOUSE_MOVE, 1, 1);
     testkit_mouse(VIDEO_EVENT_MOUSE_MOVE, 2, 2);
     testkit_mouse(VIDEO_EVENT_MOUSE_MOVE, 30, -4);
@@ -261,6 +284,21 @@ TEST(Win32Input, MouseMessagesUseClientCoordinatesAndMovesCoalesce)
     };
     EXPECT_EQ(got, expected);
     EXPECT_EQ(testkit_recorded_messages().front().hwnd, hWnd);
+
+    // Each mouse message inside the client area is preceded by WM_SETCURSOR, whose default
+    // handling restores the class cursor.
+    std::vector<std::pair<UINT, LPARAM>> cursorAsks;
+    for (const TestkitMessage& m : testkit_recorded_messages())
+        if (m.message == WM_SETCURSOR || (m.message >= WM_MOUSEFIRST && m.message <= WM_LBUTTONUP))
+            cursorAsks.emplace_back(m.message, m.message == WM_SETCURSOR ? m.lParam : 0);
+    const std::vector<std::pair<UINT, LPARAM>> expectedAsks = {
+        {WM_MOUSEMOVE, 0},
+        {WM_SETCURSOR, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)}, {WM_LBUTTONDOWN, 0},
+        {WM_SETCURSOR, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)},   {WM_MOUSEMOVE, 0},
+        {WM_SETCURSOR, MAKELPARAM(HTCLIENT, WM_LBUTTONUP)},   {WM_LBUTTONUP, 0},
+    };
+    EXPECT_EQ(cursorAsks, expectedAsks);
+    EXPECT_EQ(testkit_cursor_shape(), LoadCursorA(nullptr, IDC_ARROW));
 }
 
 // [SECTION] Accelerators

@@ -361,6 +361,52 @@ TEST(Win32DefWindowProc, KeyMenuRunsTheMenuLoopOnAWindowWithABar)
     EXPECT_EQ(commands[0].wParam, MAKEWPARAM(19802, 0));
 }
 
+TEST(Win32DefWindowProc, AltWithALetterOpensThePopupOfThatMnemonic)
+{
+    struct MnemonicCase {
+        const char* name;
+        UINT key;
+        int openedPosition;         // bar position of the WM_INITMENUPOPUP, -1 for none
+        bool loop;                  // the menu loop ran
+        int beeps;
+    };
+    const MnemonicCase cases[] = {
+        {"first pop-up", 'F', 0, true, 0},
+        {"second pop-up", 'D', 1, true, 0},
+        {"no item has it", 'Q', -1, false, 1},
+        {"a literal ampersand is no mnemonic", 'R', -1, false, 1},
+    };
+    for (const MnemonicCase& c : cases) {
+        HWND hWnd = make_active_window();
+        HMENU bar = CreateMenu();
+        HMENU file = CreatePopupMenu();
+        HMENU devices = CreatePopupMenu();
+        AppendMenuA(file, MF_STRING, 19802, "E&xit");
+        AppendMenuA(devices, MF_STRING, 19900, "&Reference");
+        AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
+        AppendMenuA(bar, MF_POPUP, (UINT_PTR)devices, "&Devices");
+        AppendMenuA(bar, MF_STRING, 19901, "R&&D");
+        SetMenu(hWnd, bar);
+        const int beepsBefore = testkit_message_beeps();
+        testkit_clear_recorded();
+
+        testkit_alt_key(c.key);
+        testkit_pump();
+        EXPECT_EQ(recorded(WM_ENTERMENULOOP).size(), c.loop ? 1u : 0u) << c.name;
+        const auto popups = recorded(WM_INITMENUPOPUP);
+        if (c.openedPosition < 0) {
+            EXPECT_TRUE(popups.empty()) << c.name;
+        } else {
+            ASSERT_EQ(popups.size(), 1u) << c.name;
+            EXPECT_EQ(popups[0].wParam, (WPARAM)GetSubMenu(bar, c.openedPosition)) << c.name;
+            EXPECT_EQ(LOWORD(popups[0].lParam), c.openedPosition) << c.name;
+        }
+        EXPECT_EQ(testkit_message_beeps() - beepsBefore, c.beeps) << c.name;
+        EXPECT_TRUE(recorded(WM_COMMAND).empty()) << c.name;
+        DestroyWindow(hWnd);
+    }
+}
+
 TEST(Win32DefWindowProc, CloseCommandOnAWindowAlreadyDestroyedIsHarmless)
 {
     // The program's own SC_CLOSE handling destroys the window, then asks for the default.
