@@ -6,7 +6,7 @@ set -euo pipefail
 exe=$1
 
 if [ "${2:-}" != inner ]; then
-    for tool in xvfb-run xdotool xwd convert; do
+    for tool in xvfb-run xdotool xwd xwininfo convert; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
     done
     # A random first server number keeps parallel runs from racing for the same one.
@@ -58,6 +58,24 @@ xdotool key --window "$wid" a || fail "xdotool a"
 wait_line "WM_KEYDOWN 0x41"
 xdotool mousemove --window "$wid" 100 50 click 1 || fail "xdotool click"
 wait_line "WM_LBUTTONDOWN 100,50"
+
+# M opens a real OK/Cancel box (a dialog of the window, found by its title): Esc in it
+# answers Cancel, Enter answers OK, and neither answer is the headless fallback's.
+box_key() {
+    xdotool key --window "$wid" m || fail "xdotool m"
+    local box=
+    for _ in $(seq 100); do
+        box=$(xwininfo -root -tree | awk '/ "Question": / {print $1; exit}')
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message box appeared"
+    xdotool key --window "$box" "$1" || fail "xdotool $1 in the box"
+    wait_line "MessageBoxA $2"
+}
+box_key Escape 2
+box_key Return 1
+grep -q '^\[MessageBox\]' "$work/err" && fail "the box was answered without being shown"
 
 # The window may be gone before xdotool sends the key releases: that error is expected.
 xdotool key --window "$wid" alt+F4 2>/dev/null || true
