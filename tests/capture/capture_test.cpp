@@ -1,9 +1,11 @@
 // Screen capture on the reference device: file layout, numbering, pixels and failures.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -188,12 +190,25 @@ TEST_F(Capture, NextFreeNumberAndLongDirectories)
 
 TEST_F(Capture, FailuresWriteNothingAndReturnZero)
 {
+    // Without a device there is nothing to capture.
+    ASSERT_EQ(D3DFEScreenCapture("SHOTS\\"), 0);
+    EXPECT_EQ(testkit_debug_lines().back(),
+              "Tervane *ERROR* : CreateImageSurface() failed in D3DFEScreenCapture\n");
+
     CreateDevice(false, 64, 48);
-    ASSERT_EQ(D3DFEScreenCapture("MISSING\\"), 0);
-    EXPECT_NE(testkit_debug_text().find("\nTervane *WARNING* : Unable to write MISSING\\Screen0000.bmp.\n"),
-              std::string::npos);
+    // A folder that does not exist, and one whose path runs through a regular file: the
+    // file cannot be created, whoever runs the program.
+    std::ofstream("blocker") << "x";
+    for (const char* folder : {"MISSING", "BLOCKER"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(D3DFEScreenCapture((std::string(folder) + "\\").c_str()), 0);
+        EXPECT_NE(testkit_debug_text().find(std::string("\nTervane *WARNING* : Unable to write ") + folder +
+                                            "\\Screen0000.bmp.\n"),
+                  std::string::npos);
+    }
     EXPECT_EQ(testkit_message_beeps(), 0);
     EXPECT_FALSE(Exists(dir + "/MISSING"));
+    EXPECT_EQ(ReadFile(dir + "/blocker").size(), 1u);
 
     struct Case { MachineD3DCall call; const char* message; };
     const Case cases[] = {
@@ -211,6 +226,31 @@ TEST_F(Capture, FailuresWriteNothingAndReturnZero)
         EXPECT_EQ(testkit_d3d_live_objects(), nObjects);       // both surfaces released
     }
     EXPECT_EQ(testkit_message_beeps(), 0);
+}
+
+// A file that cannot be written completely, here because the process may not write
+// files larger than 2000 bytes, is reported and deleted.
+TEST_F(Capture, FileThatCannotBeWrittenCompletelyIsDeleted)
+{
+    CreateDevice(false, 64, 48);   // a file of 9270 bytes
+    const int nObjects = testkit_d3d_live_objects();
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = {2000, old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int nResult = D3DFEScreenCapture("SHOTS\\");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+
+    EXPECT_EQ(nResult, 0);
+    const std::string log = testkit_debug_text();
+    EXPECT_NE(log.find("Tervane : Saving SHOTS\\Screen0000.bmp... \n"
+                       "Tervane *WARNING* : Error in writing SHOTS\\Screen0000.bmp.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(Exists(dir + "/shots/Screen0000.bmp"));
+    EXPECT_EQ(testkit_message_beeps(), 0);
+    EXPECT_EQ(testkit_d3d_live_objects(), nObjects);
 }
 
 TEST_F(Capture, WindowModeCopyFailureReleasesBothSurfaces)
