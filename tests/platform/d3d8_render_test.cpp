@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "d3d8_test_support.h"
+#include "demo_scene.h"
+#include "raster_test_support.h"
 
 namespace {
 
@@ -107,6 +109,71 @@ TEST_P(D3d8DitherTest, DitherTurnsAFlatColourIntoAPattern)
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, D3d8DitherTest, ::testing::Values(0u, 1u));
+
+// The demonstration's scene drawn through each adapter into 16-bit render targets, as 20
+// scenes of one triangle and as one scene, compared with the same scene in 32 bits.
+TEST_F(D3d8Test, DemonstrationSceneIsCloseTo32BitsOnlyAsOneSceneOnTheTileAdapter)
+{
+    Start();
+    constexpr UINT w = 320, h = 240;
+    RasterVertex corners[3 * DEMO_SCENE_TRIANGLES];
+    demo_scene_vertices(2.5f, w, h, corners);
+    D3d8TestVertex triangles[3 * DEMO_SCENE_TRIANGLES];
+    for (int i = 0; i < 3 * DEMO_SCENE_TRIANGLES; ++i)
+        triangles[i] = {corners[i].x, corners[i].y, corners[i].z, corners[i].rhw, corners[i].diffuse};
+
+    double errors[2][2];    // [adapter][one scene]
+    for (UINT adapter = 0; adapter < 2; ++adapter) {
+        ASSERT_EQ(Create(Windowed(), adapter), D3D_OK);
+        lpDev->SetVertexShader(kD3d8TestFvf);
+        lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        lpDev->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+        lpDev->SetRenderState(D3DRS_CLIPPING, FALSE);
+        lpDev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        // Draws the scene into a new lockable render target and returns a view of its pixels.
+        std::vector<IDirect3DSurface8*> targets;
+        auto render = [&](D3DFORMAT format, bool oneScene) {
+            IDirect3DSurface8* target = nullptr;
+            EXPECT_EQ(lpDev->CreateRenderTarget(w, h, format, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+            targets.push_back(target);
+            EXPECT_EQ(lpDev->SetRenderTarget(target, NULL), D3D_OK);
+            lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            lpDev->BeginScene();
+            if (oneScene) {
+                lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, DEMO_SCENE_TRIANGLES, triangles, sizeof(D3d8TestVertex));
+            } else {
+                for (int n = DEMO_SCENE_TRIANGLES - 1; n >= 0; --n) {
+                    lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, &triangles[3 * n], sizeof(D3d8TestVertex));
+                    lpDev->EndScene();
+                    lpDev->BeginScene();
+                }
+            }
+            lpDev->EndScene();
+            D3DLOCKED_RECT lr = {};
+            EXPECT_EQ(target->LockRect(&lr, NULL, D3DLOCK_READONLY), D3D_OK);
+            target->UnlockRect();
+            return RasterSurface{lr.pBits, int(w), int(h), lr.Pitch, uint32_t(format)};
+        };
+        const RasterSurface truth = render(D3DFMT_X8R8G8B8, true);
+        EXPECT_EQ(test_mean_abs_error(render(D3DFMT_X8R8G8B8, false), truth), 0.0) << "adapter " << adapter;
+        for (bool oneScene : {false, true})
+            errors[adapter][oneScene] = test_mean_abs_error(render(D3DFMT_R5G6B5, oneScene), truth);
+        for (IDirect3DSurface8* target : targets)
+            target->Release();
+        EXPECT_EQ(lpDev->Release(), 0u);
+        lpDev = nullptr;
+    }
+    std::printf("mean absolute error against 32 bits, per channel: tile adapter 20 scenes %.3f, one scene %.3f; "
+                "immediate adapter 20 scenes %.3f, one scene %.3f\n",
+                errors[0][0], errors[0][1], errors[1][0], errors[1][1]);
+    const double tileOne = errors[0][1];
+    EXPECT_LT(tileOne, 2.0);                 // the dither's noise only
+    EXPECT_GT(errors[0][0], 2.0 * tileOne);
+    EXPECT_GT(errors[1][0], 2.0 * tileOne);
+    EXPECT_EQ(errors[1][1], errors[1][0]);   // the immediate adapter rounds every draw either way
+}
 
 TEST_F(D3d8Test, TheTwoPrecisionsDifferWhereTheDemonstrationShowsThem)
 {

@@ -156,19 +156,6 @@ TEST(RasterPrecision, SceneWorkReachesTheTargetAtTheFlush) {
     EXPECT_EQ(color.raw(5, 3), 0x8000u | (4u << 10) | (4u << 5) | 4u);   // widened 0x18 + 0x0C = 0x24 -> 4
 }
 
-// Mean absolute difference per channel between a 16-bit picture and a 32-bit one.
-double mean_abs_error(const TestSurface& low, const TestSurface& high) {
-    double sum = 0;
-    int w = low.surface.width, h = low.surface.height;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t a = low.pixel(x, y), b = high.pixel(x, y);
-            for (int shift = 0; shift < 24; shift += 8)
-                sum += std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255));
-        }
-    return sum / (3.0 * w * h);
-}
-
 TEST(RasterPrecision, DemonstrationSceneShowsArtefactsOnlyWherePrecisionIsLost) {
     const int w = 320, h = 240;
     RasterState state;
@@ -184,14 +171,14 @@ TEST(RasterPrecision, DemonstrationSceneShowsArtefactsOnlyWherePrecisionIsLost) 
         return color;
     };
     TestSurface truth = render(RASTER_FMT_X8R8G8B8, true, false);
-    EXPECT_EQ(mean_abs_error(render(RASTER_FMT_X8R8G8B8, false, true), truth), 0.0);
+    EXPECT_EQ(test_mean_abs_error(render(RASTER_FMT_X8R8G8B8, false, true).surface, truth.surface), 0.0);
 
     TestSurface pictures[4] = {render(RASTER_FMT_R5G6B5, true, true), render(RASTER_FMT_R5G6B5, true, false),
                                render(RASTER_FMT_R5G6B5, false, true), render(RASTER_FMT_R5G6B5, false, false)};
-    double tileSplit = mean_abs_error(pictures[0], truth);
-    double tileOne = mean_abs_error(pictures[1], truth);
-    double immediateSplit = mean_abs_error(pictures[2], truth);
-    double immediateOne = mean_abs_error(pictures[3], truth);
+    double tileSplit = test_mean_abs_error(pictures[0].surface, truth.surface);
+    double tileOne = test_mean_abs_error(pictures[1].surface, truth.surface);
+    double immediateSplit = test_mean_abs_error(pictures[2].surface, truth.surface);
+    double immediateOne = test_mean_abs_error(pictures[3].surface, truth.surface);
     std::printf("mean absolute error against 32 bits, per channel: tile 20 scenes %.3f, tile one scene %.3f, "
                 "immediate 20 scenes %.3f, immediate one scene %.3f\n",
                 tileSplit, tileOne, immediateSplit, immediateOne);

@@ -1,5 +1,14 @@
 // Hand-checked fixtures for the rasterizer's rules: coverage, pixel centres, scissor,
 // culling, interpolation, texturing, blending, depth, clears, and hostile coordinates.
+//
+// Index of this file:
+// [SECTION] Coverage: fill rule, pixel centres, scissor, culling
+// [SECTION] Shading
+// [SECTION] Texturing
+// [SECTION] Blending
+// [SECTION] Depth
+// [SECTION] Clears and stored formats
+// [SECTION] Hostile input
 
 #include <gtest/gtest.h>
 
@@ -31,6 +40,8 @@ int total(const std::vector<int>& counts) {
     for (int c : counts) sum += c;
     return sum;
 }
+
+// [SECTION] Coverage: fill rule, pixel centres, scissor, culling
 
 TEST(RasterCoverage, TopLeftRuleCountsOfTheReferenceExample) {
     std::vector<RasterVertex> upper = {test_vertex(0, 0), test_vertex(5, 0), test_vertex(5, 5)};
@@ -198,6 +209,8 @@ TEST(RasterCoverage, CullModesRemoveTheRightWinding) {
     }
 }
 
+// [SECTION] Shading
+
 TEST(RasterShading, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
     // Red rises from 0 at x = 0 to 255 at x = 8: 255 * x / 8 rounded half up.
     std::vector<RasterVertex> tri = {test_vertex(0, 0, 0xFF000000u), test_vertex(8, 0, 0xFFFF0000u),
@@ -245,6 +258,8 @@ TEST(RasterShading, SpecularFogAndLightingOnPreTransformedVertices) {
         EXPECT_EQ(color.pixel(1, 0), c.expected) << c.specularEnable << c.fogEnable << c.lighting;
     }
 }
+
+// [SECTION] Texturing
 
 TEST(RasterTexture, BilinearAndPointSamplingOfATwoByTwoTexture) {
     // Red 0 in the left column, 255 in the right; a 4x4 quad maps the texture onto the
@@ -310,6 +325,8 @@ TEST(RasterTexture, FourBitTextureModulatedAndBlendedLikeText) {
     EXPECT_EQ(color.pixel(1, 1), raster_pack(255, red, grey, grey));
 }
 
+// [SECTION] Blending
+
 TEST(RasterBlend, EveryFactorAsSourceAndAsDestination) {
     const uint32_t src = 0x8040C020u;   // a 128, r 64, g 192, b 32
     const uint32_t dst = 0x4060A0FFu;   // a 64, r 96, g 160, b 255
@@ -371,6 +388,8 @@ TEST(RasterBlend, TargetWithoutAlphaReadsDestinationAlphaAsOpaque) {
     ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
     EXPECT_EQ(color.pixel(0, 0), 0xFF000000u);
 }
+
+// [SECTION] Depth
 
 TEST(RasterDepth, CompareFunctionsAndWriteMaskOnEveryDepthFormat) {
     const uint32_t formats[] = {RASTER_FMT_D16, RASTER_FMT_D16_LOCKABLE, RASTER_FMT_D24X8, RASTER_FMT_D24S8, RASTER_FMT_D32};
@@ -439,6 +458,8 @@ TEST(RasterDepth, NearerTriangleHidesFartherOneInEitherOrderAndWriteMaskHolds) {
     EXPECT_EQ(depth.raw(0, 0), 0xFFFFu);
 }
 
+// [SECTION] Clears and stored formats
+
 TEST(RasterClear, RectangleLimitsAndSixteenBitTruncation) {
     TestSurface color(4, 4, RASTER_FMT_R5G6B5);
     TestSurface depth(4, 4, RASTER_FMT_D24S8);
@@ -477,6 +498,8 @@ TEST(RasterFormats, StoredLayoutAndReadBackOfEveryColourFormat) {
         EXPECT_EQ(surface.raw(1, 1), 0u) << "format " << c.format;
     }
 }
+
+// [SECTION] Hostile input
 
 TEST(RasterHostile, NonFiniteTrianglesAreDroppedOthersStillDrawn) {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -67,6 +68,19 @@ inline std::vector<RasterVertex> test_quad(float x0, float y0, float x1, float y
                                            uint32_t diffuse = 0xFFFFFFFFu) {
     return {test_vertex(x0, y0, diffuse), test_vertex(x1, y0, diffuse), test_vertex(x1, y1, diffuse),
             test_vertex(x0, y0, diffuse), test_vertex(x1, y1, diffuse), test_vertex(x0, y1, diffuse)};
+}
+
+// Mean absolute difference per colour channel (0..255) between two pictures of one size,
+// such as a 16-bit picture and the 32-bit one it should approach.
+inline double test_mean_abs_error(const RasterSurface& low, const RasterSurface& high) {
+    double sum = 0;
+    for (int y = 0; y < low.height; ++y)
+        for (int x = 0; x < low.width; ++x) {
+            uint32_t a = raster_read_pixel(&low, x, y), b = raster_read_pixel(&high, x, y);
+            for (int shift = 0; shift < 24; shift += 8)
+                sum += std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255));
+        }
+    return sum / (3.0 * low.width * low.height);
 }
 
 // Writes the surface as a 24-bit BMP (bottom-up rows padded to 4 bytes), so that a failing
