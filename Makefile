@@ -40,7 +40,7 @@ test-sanitize: deps
 bench: configure
 	cmake --build $(BUILD_DIR) --target bench-scene -j $(JOBS) && ./$(BUILD_DIR)/bench-scene --matrix
 
-generate:
+generate: deps
 	dpkg -s libfreetype-dev fonts-dejavu-core >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq --no-install-recommends libfreetype-dev fonts-dejavu-core >/dev/null)
 	cmake -S . -B $(BUILD_DIR) -G Ninja && cmake --build $(BUILD_DIR) --target generate
 

@@ -9,7 +9,8 @@
 #include "win32/win32.h"
 
 // Clocks: real monotonic time, or a virtual clock that starts at 3,600,000 ms and
-// advances frameTimeMs at every present (and by the requested amount at every Sleep).
+// advances frameTimeMs at every present, and by the requested amount at every Sleep and
+// every idle wait of PeekMessageA.
 void win32_clock_use_virtual(uint32_t frameTimeMs);
 void win32_clock_on_present();
 void win32_clock_advance(uint32_t ms);        // test kit: step the virtual clock
