@@ -92,6 +92,22 @@ WINDOWPOS w32_windowpos(const W32Window& w, UINT flags)
     return WINDOWPOS{w.handle, nullptr, w.rect.left, w.rect.top, width_of(w.rect), height_of(w.rect), flags};
 }
 
+// The hiding step of a hide or a destruction: the window goes out of sight between
+// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED.
+void w32_hide_between_position_messages(HWND hWnd)
+{
+    W32Window* w = w32_window(hWnd);
+    if (!w)
+        return;
+    WINDOWPOS pos = w32_windowpos(*w, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
+    w32_send(hWnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
+    if ((w = w32_window(hWnd)) != nullptr)
+        w->visible = false;
+    if (w32_is_main_window(hWnd))
+        video().set_visible(false);
+    w32_send(hWnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
+}
+
 void w32_paint_frame(HWND hWnd)
 {
     w32_send(hWnd, WM_NCPAINT, 1, 0);
@@ -391,15 +407,8 @@ BOOL DestroyWindow(HWND hWnd)
     for (HWND child : children)
         DestroyWindow(child);
 
-    if ((w = w32_window(hWnd)) != nullptr && w->visible) {
-        WINDOWPOS pos = w32_windowpos(*w, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
-        w32_send(hWnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
-        if ((w = w32_window(hWnd)) != nullptr)
-            w->visible = false;
-        if (w32_is_main_window(hWnd))
-            video().set_visible(false);
-        w32_send(hWnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
-    }
+    if ((w = w32_window(hWnd)) != nullptr && w->visible)
+        w32_hide_between_position_messages(hWnd);
     w32_deactivate(hWnd);
     w32_send(hWnd, WM_DESTROY, 0, 0);
     w32_send(hWnd, WM_NCDESTROY, 0, 0);
@@ -457,15 +466,9 @@ void w32_hide(HWND hWnd)
     if (!w || !w->visible)
         return;
     w32_send(hWnd, WM_SHOWWINDOW, FALSE, 0);
-    if ((w = w32_window(hWnd)) == nullptr)
+    if (!w32_window(hWnd))
         return;
-    WINDOWPOS pos = w32_windowpos(*w, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
-    w32_send(hWnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
-    if ((w = w32_window(hWnd)) != nullptr)
-        w->visible = false;
-    if (w32_is_main_window(hWnd))
-        video().set_visible(false);
-    w32_send(hWnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
+    w32_hide_between_position_messages(hWnd);
     w32_deactivate(hWnd);
 }
 
