@@ -32,7 +32,8 @@ void Put32(unsigned char* p, unsigned v)
 void ReleaseSurface(IDirect3DSurface8*& lpSurface, const char* pszName)
 {
     char szLine[80];
-    snprintf(szLine, sizeof szLine, "%s released. Ref count=%d\n", pszName, (int)lpSurface->Release());
+    snprintf(szLine, sizeof szLine, "%s released. Ref count=%d\n", pszName,
+             (int)lpSurface->Release());
     OutputDebugStringA(szLine);
     lpSurface = NULL;
 }
@@ -96,7 +97,8 @@ int D3DFEScreenCapture(const char* szDirectory)
         W = D3DFE.dwWindowWidth;
         H = D3DFE.dwWindowHeight;
         if (lpDev->CreateImageSurface(W, H, D3DFMT_A8R8G8B8, &lpD3DSTmp) != D3D_OK) {
-            OutputDebugStringA("Tervane *ERROR* : CreateImageSurface() failed in D3DFEScreenCapture\n");
+            OutputDebugStringA(
+                "Tervane *ERROR* : CreateImageSurface() failed in D3DFEScreenCapture\n");
             ReleaseSurface(lpD3DSImageSurface, "lpD3DSImageSurface");
             return 0;
         }

@@ -55,7 +55,8 @@ int EnsureVertexBuffer(IDirect3DVertexBuffer8** ppVB, DWORD dwBytes)
 {
     if (*ppVB)
         return 1;
-    return Glyphon.lpDevice->CreateVertexBuffer(dwBytes, 0, GLYPHON_FVF, D3DPOOL_DEFAULT, ppVB) == D3D_OK;
+    return Glyphon.lpDevice->CreateVertexBuffer(dwBytes, 0, GLYPHON_FVF, D3DPOOL_DEFAULT, ppVB) ==
+           D3D_OK;
 }
 
 // Builds szText into lpVB (locking nChars glyphs' worth from 0) and stores the vertex
@@ -154,7 +155,8 @@ void GlyphonBuildFrame(D3DCOLOR dwColour, float fZ, float fX, float fY, float fW
     if ((*ppVB)->Lock(0, 0, &pData, 0) != D3D_OK)
         return;
     for (const auto& corner : kCorner)
-        WriteVertex(pData, X[corner[0]], Y[corner[1]], fZ, dwColour, kTexel[corner[0]], 1 - kTexel[corner[1]]);
+        WriteVertex(pData, X[corner[0]], Y[corner[1]], fZ, dwColour, kTexel[corner[0]],
+                    1 - kTexel[corner[1]]);
     (*ppVB)->Unlock();
 }
 
@@ -217,7 +219,8 @@ void GlyphonDrawFrame(int nWin, IDirect3DVertexBuffer8* lpVB)
     lpDev->SetStreamSource(0, lpVB, GLYPHON_VERTEX_SIZE);
     lpDev->SetIndices(Glyphon.lpFrameIndices, 0);
     lpDev->SetTexture(0, Glyphon.lpTexture[1 + 2 * bOpaque + bPlain]);
-    lpDev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, GLYPHON_FRAME_VERTICES, 0, GLYPHON_FRAME_TRIANGLES);
+    lpDev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, GLYPHON_FRAME_VERTICES, 0,
+                                GLYPHON_FRAME_TRIANGLES);
     if (bOpaque)
         lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
 }
@@ -331,8 +334,8 @@ void GlyphonPrint(float fX, float fY, float fScale, D3DCOLOR dwColour, const cha
     const float x = fX * GLYPHON_UNITS_X;
     const float y = fY * GLYPHON_UNITS_Y;
     PrintCache& c = Cache;
-    if (Glyphon.lpPrintVertices && std::strcmp(szPrintFormat, c.szText) == 0 && c.fX == x && c.fY == y &&
-        c.fScale == fScale && c.dwColour == dwColour) {
+    if (Glyphon.lpPrintVertices && std::strcmp(szPrintFormat, c.szText) == 0 && c.fX == x &&
+        c.fY == y && c.fScale == fScale && c.dwColour == dwColour) {
         GlyphonDrawText(Glyphon.lpPrintVertices, c.nVertices);
     } else {
         // The cache names the string only once its vertices are in the buffer, so a
@@ -344,8 +347,8 @@ void GlyphonPrint(float fX, float fY, float fScale, D3DCOLOR dwColour, const cha
         c.dwColour = dwColour;
         c.nVertices = 0;
         if (EnsureVertexBuffer(&Glyphon.lpPrintVertices, kPrintBufferBytes) &&
-            BuildInto(Glyphon.lpPrintVertices, std::strlen(szPrintFormat), x, y, fScale, dwColour, szPrintFormat,
-                      &c.nVertices)) {
+            BuildInto(Glyphon.lpPrintVertices, std::strlen(szPrintFormat), x, y, fScale, dwColour,
+                      szPrintFormat, &c.nVertices)) {
             std::memcpy(c.szText, szPrintFormat, sizeof c.szText);
             GlyphonDrawText(Glyphon.lpPrintVertices, c.nVertices);
         }
@@ -356,8 +359,9 @@ void GlyphonPrint(float fX, float fY, float fScale, D3DCOLOR dwColour, const cha
 void GlyphonDisplayWindow(int nWin)
 {
     if (!Glyphon.bInitialised) {
-        OutputDebugStringA("GlyphonDisplayWindow : You must call GlyphonSetTextures() at least ONCE\n"
-                           "before using this function!!!\n");
+        OutputDebugStringA(
+            "GlyphonDisplayWindow : You must call GlyphonSetTextures() at least ONCE\n"
+            "before using this function!!!\n");
         return;
     }
     TextWindow* pWin = GlyphonWindowRecord(nWin);
@@ -371,8 +375,8 @@ void GlyphonDisplayWindow(int nWin)
         GlyphonBuildFrame(pWin->dwTitleBarColour, 0, pWin->fPosX, pWin->fPosY, pWin->fWidth, TH,
                           &pWin->lpTitleFrameVB);
         GlyphonUpdateLines(nWin);
-        GlyphonBuildFrame(pWin->dwWindowColour, 0, pWin->fPosX, pWin->fPosY + TH, pWin->fWidth, pWin->fHeight,
-                          &pWin->lpWindowFrameVB);
+        GlyphonBuildFrame(pWin->dwWindowColour, 0, pWin->fPosX, pWin->fPosY + TH, pWin->fWidth,
+                          pWin->fHeight, &pWin->lpWindowFrameVB);
         pWin->bNeedsUpdate = 0;
     }
 

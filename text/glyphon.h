@@ -11,7 +11,7 @@
 constexpr int MAX_WINDOWS = 500;               // text-window pool; index 0 is never handed out
 constexpr int GLYPHON_MAX_LINES = 255;         // lines of one window (size of the line arrays)
 constexpr int GLYPHON_MAX_QUADS = 5000;        // longest string drawn by one call, in glyphs
-constexpr int GLYPHON_FORMAT_SIZE = 5000;      // formatting buffer of GlyphonPrint / GlyphonWindowPrint
+constexpr int GLYPHON_FORMAT_SIZE = 5000;  // formatting buffer of GlyphonPrint / GlyphonWindowPrint
 constexpr int GLYPHON_TITLE_SIZE = 1000;       // allocation of each title text
 constexpr DWORD GLYPHON_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 324
 

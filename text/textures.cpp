@@ -23,7 +23,8 @@ const WORD kFrameIndices[GLYPHON_FRAME_TRIANGLES * 3] = {
 template <typename Fill>
 int CreateIndices(IDirect3DIndexBuffer8** ppIB, DWORD dwBytes, Fill fill)
 {
-    if (Glyphon.lpDevice->CreateIndexBuffer(dwBytes, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, ppIB) != D3D_OK)
+    if (Glyphon.lpDevice->CreateIndexBuffer(dwBytes, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, ppIB) !=
+        D3D_OK)
         return 0;
     BYTE* pData = nullptr;
     if ((*ppIB)->Lock(0, 0, &pData, 0) != D3D_OK)
@@ -66,8 +67,9 @@ int GlyphonSetTextures(IDirect3DDevice8* lpDev, DWORD dwScreenWidth, DWORD dwScr
             std::memcpy(p + 6 * q, quad, sizeof quad);
         }
     });
-    bOk = bOk && CreateIndices(&Glyphon.lpFrameIndices, kFrameIndexBytes,
-                               [](WORD* p) { std::memcpy(p, kFrameIndices, sizeof kFrameIndices); });
+    bOk = bOk && CreateIndices(&Glyphon.lpFrameIndices, kFrameIndexBytes, [](WORD* p) {
+              std::memcpy(p, kFrameIndices, sizeof kFrameIndices);
+          });
     if (!bOk) {
         ReleaseDeviceObjects();
         return 0;
@@ -83,7 +85,8 @@ int GlyphonSetTextures(IDirect3DDevice8* lpDev, DWORD dwScreenWidth, DWORD dwScr
 int GlyphonUploadTexture(int nIndex, const unsigned char* pData, int nSize, int nMode)
 {
     IDirect3DTexture8*& lpTex = Glyphon.lpTexture[nIndex];
-    if (Glyphon.lpDevice->CreateTexture(nSize, nSize, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &lpTex) != D3D_OK)
+    if (Glyphon.lpDevice->CreateTexture(nSize, nSize, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED,
+                                        &lpTex) != D3D_OK)
         return 0;
     D3DLOCKED_RECT locked;
     if (lpTex->LockRect(0, &locked, nullptr, 0) != D3D_OK)

@@ -160,7 +160,8 @@ int GlyphonCreateWindow(DWORD dwColumns, DWORD dwRows)
     return nWin;
 }
 
-int GlyphonCreateTextWindow(float fX, float fY, DWORD dwColumns, const char* szTitle, const char* szText)
+int GlyphonCreateTextWindow(float fX, float fY, DWORD dwColumns, const char* szTitle,
+                            const char* szText)
 {
     if (!szTitle && !szText)
         return -1;
@@ -207,8 +208,9 @@ void GlyphonSetWindow(int nWin, D3DCOLOR dwWindowColour, D3DCOLOR dwTextColour, 
     pWin->fHeight = fH;
 }
 
-void GlyphonSetWindowTitle(int nWin, D3DCOLOR dwTitleBarColour, float fTitleScale, D3DCOLOR dwLeftColour,
-                           const char* szLeft, D3DCOLOR dwRightColour, const char* szRight)
+void GlyphonSetWindowTitle(int nWin, D3DCOLOR dwTitleBarColour, float fTitleScale,
+                           D3DCOLOR dwLeftColour, const char* szLeft, D3DCOLOR dwRightColour,
+                           const char* szRight)
 {
     TextWindow* pWin = GlyphonWindowRecord(nWin);
     if (!pWin)
@@ -299,7 +301,8 @@ void GlyphonAdjustWindowSize(int nWin, int nMode)
                 }
             }
         }
-        pWin->fHeight = pWin->fTextScale > 0 ? dwCount * 29 * pWin->fTextScale + 16 : dwCount * 12 + 16;
+        pWin->fHeight =
+            pWin->fTextScale > 0 ? dwCount * 29 * pWin->fTextScale + 16 : dwCount * 12 + 16;
     }
     pWin->bNeedsUpdate = 1;
 }

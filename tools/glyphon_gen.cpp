@@ -157,7 +157,8 @@ std::vector<Placed> PlaceGlyphs(const FontLayout& f, int (*width)(unsigned char)
             int slack = limit - left - sum;
             int gaps = int(j - i) - (i == 0 ? 1 : 0) + (j < s.size() ? 1 : 0);
             if (slack < 0) {
-                std::fprintf(stderr, "glyphon_gen: band %d of the %s font overflows\n", band.v, f.name);
+                std::fprintf(stderr, "glyphon_gen: band %d of the %s font overflows\n", band.v,
+                             f.name);
                 std::exit(1);
             }
             int x = left;
@@ -219,7 +220,8 @@ struct Shape {
         for (const Seg& s : strokes) {
             float dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
             float len2 = dx * dx + dy * dy;
-            float t = len2 > 0 ? std::clamp(((x - s.a.x) * dx + (y - s.a.y) * dy) / len2, 0.0f, 1.0f) : 0;
+            float t =
+                len2 > 0 ? std::clamp(((x - s.a.x) * dx + (y - s.a.y) * dy) / len2, 0.0f, 1.0f) : 0;
             float ex = s.a.x + t * dx - x, ey = s.a.y + t * dy - y;
             if (ex * ex + ey * ey <= s.half * s.half)
                 return true;
@@ -331,12 +333,14 @@ bool SpecialShape(bool large, unsigned char c, float w, float base, Shape& s)
         float head = left ? tip + (mid - base) : tip - (mid - base);
         s.Fill({{tip, mid}, {head, large ? top + 1 : top}, {head, large ? base - 1 : base}});
         float shaft = large ? 3.2f : 1.6f;
-        s.Fill({{head, mid - shaft}, {back, mid - shaft}, {back, mid + shaft}, {head, mid + shaft}});
+        s.Fill(
+            {{head, mid - shaft}, {back, mid - shaft}, {back, mid + shaft}, {head, mid + shaft}});
         return true;
     }
     case 3:
         s.Box(1.5f, base - 1, w - 1.5f, top + 1, pen * 0.8f);
-        s.Line({5 * pen / 2.6f + 1, base + 2 * pen / 2.6f}, {w - 5 * pen / 2.6f - 1, base + 2 * pen / 2.6f}, pen);
+        s.Line({5 * pen / 2.6f + 1, base + 2 * pen / 2.6f},
+               {w - 5 * pen / 2.6f - 1, base + 2 * pen / 2.6f}, pen);
         return true;
     case 4:
         s.Box(1.5f, base - 1, w - 1.5f, top + 1, pen * 0.8f);
@@ -361,7 +365,10 @@ std::vector<uint8_t> WindowBlob(int n)
     bool bevelled = n == 1 || n == 3;
     bool opaque = n >= 3;
     std::vector<uint8_t> b;
-    auto put32 = [&](uint32_t x) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(x >> (8 * i))); };
+    auto put32 = [&](uint32_t x) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(x >> (8 * i)));
+    };
     auto put16 = [&](uint16_t x) { b.push_back(uint8_t(x)); b.push_back(uint8_t(x >> 8)); };
     b.insert(b.end(), {'Q', 'T', 'E', 'X'});
     put32(520);
@@ -411,8 +418,8 @@ void WriteTable(FILE* out, const char* name, const std::vector<Placed>& glyphs)
             for (const Placed& p : glyphs)
                 if (p.c == c)
                     texels = field == 0 ? p.u : field == 1 ? p.v : p.w;
-            std::fprintf(out, "%s%s,%s", c % 8 ? " " : "        ", texels ? Units(texels).c_str() : "0",
-                         c % 8 == 7 ? "\n" : "");
+            std::fprintf(out, "%s%s,%s", c % 8 ? " " : "        ",
+                         texels ? Units(texels).c_str() : "0", c % 8 == 7 ? "\n" : "");
         }
         std::fprintf(out, "    },\n");
     }
@@ -422,7 +429,8 @@ void WriteTable(FILE* out, const char* name, const std::vector<Placed>& glyphs)
 void WriteBytes(FILE* out, const uint8_t* data, size_t n, int perLine)
 {
     for (size_t i = 0; i < n; ++i)
-        std::fprintf(out, "%s0x%02X,%s", i % perLine ? " " : "    ", data[i], i % perLine == size_t(perLine - 1) ? "\n" : "");
+        std::fprintf(out, "%s0x%02X,%s", i % perLine ? " " : "    ", data[i],
+                     i % perLine == size_t(perLine - 1) ? "\n" : "");
     if (n % perLine)
         std::fprintf(out, "\n");
 }
@@ -438,12 +446,14 @@ const char* BaseName(const char* path)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <large font> <small font> <output .cpp> [preview .pgm]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <large font> <small font> <output .cpp> [preview .pgm]\n",
+                     argv[0]);
         return 2;
     }
     FT_Library lib;
     FT_Face large, small;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &large) || FT_New_Face(lib, argv[2], 0, &small)) {
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &large) ||
+        FT_New_Face(lib, argv[2], 0, &small)) {
         std::fprintf(stderr, "glyphon_gen: cannot open the fonts\n");
         return 1;
     }
@@ -452,7 +462,8 @@ int main(int argc, char** argv)
 
     Canvas canvas;
     FontLayout layouts[2] = {LargeLayout(), SmallLayout()};
-    std::vector<Placed> placed[2] = {PlaceGlyphs(layouts[0], LargeWidth), PlaceGlyphs(layouts[1], SmallWidth)};
+    std::vector<Placed> placed[2] = {PlaceGlyphs(layouts[0], LargeWidth),
+                                     PlaceGlyphs(layouts[1], SmallWidth)};
     for (int f = 0; f < 2; ++f) {
         const FontLayout& lay = layouts[f];
         for (const Placed& p : placed[f]) {
@@ -461,7 +472,8 @@ int main(int argc, char** argv)
             if (SpecialShape(f == 0, p.c, float(p.w), float(lay.baseline), shape))
                 DrawShape(canvas, shape, p.u, bottom, p.w, lay.boxRows);
             else
-                DrawFontGlyph(f == 0 ? large : small, canvas, p.c, p.u, bottom, p.w, lay.boxRows, lay.baseline);
+                DrawFontGlyph(f == 0 ? large : small, canvas, p.c, p.u, bottom, p.w, lay.boxRows,
+                              lay.baseline);
         }
     }
 
@@ -489,7 +501,8 @@ int main(int argc, char** argv)
         std::fprintf(out, "  },\n");
     }
     std::fprintf(out, "};\n\n");
-    std::fprintf(out, "const unsigned char GlyphonFontImage[GLYPHON_FONT_IMAGE_SIZE * GLYPHON_FONT_IMAGE_SIZE] = {\n");
+    std::fprintf(out, "const unsigned char GlyphonFontImage[GLYPHON_FONT_IMAGE_SIZE * "
+                      "GLYPHON_FONT_IMAGE_SIZE] = {\n");
     WriteBytes(out, image.data(), image.size(), 32);
     std::fprintf(out, "};\n");
     if (std::fclose(out)) {

@@ -103,7 +103,8 @@ int main(int argc, char** argv)
             std::fprintf(out, "%s0x%08X,%s", i % 8 ? " " : "    ", argb[i], i % 8 == 7 ? "\n" : "");
         std::fprintf(out, "};\n\n");
     }
-    std::fprintf(out, "}   // namespace\n\nconst ResourceIconImage LumavaneIconImages[LUMAVANE_ICON_IMAGES] = {\n");
+    std::fprintf(out, "}   // namespace\n\nconst ResourceIconImage "
+                      "LumavaneIconImages[LUMAVANE_ICON_IMAGES] = {\n");
     for (int n : kSizes)
         std::fprintf(out, "    {%d, %d, kIcon%d},\n", n, n, n);
     std::fprintf(out, "};\n");

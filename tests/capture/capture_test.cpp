@@ -73,8 +73,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "CaptureTest";
         RegisterClassA(&wc);
-        D3DFE.hWnd = CreateWindowExA(0, "CaptureTest", "Capture", WS_POPUP | WS_VISIBLE, 50, 60, width, height,
-                                     NULL, NULL, NULL, NULL);
+        D3DFE.hWnd = CreateWindowExA(0, "CaptureTest", "Capture", WS_POPUP | WS_VISIBLE, 50, 60,
+                                     width, height, NULL, NULL, NULL, NULL);
         ASSERT_NE(D3DFE.hWnd, (HWND)NULL);
         lpD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(lpD3D, nullptr);
@@ -87,8 +87,8 @@ protected:
         pp.hDeviceWindow = D3DFE.hWnd;
         pp.Windowed = bFullScreen ? FALSE : TRUE;
         pp.FullScreen_RefreshRateInHz = bFullScreen ? 60 : 0;
-        ASSERT_EQ(lpD3D->CreateDevice(0, D3DDEVTYPE_REF, D3DFE.hWnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
-                                      &D3DFE.lpDev8),
+        ASSERT_EQ(lpD3D->CreateDevice(0, D3DDEVTYPE_REF, D3DFE.hWnd,
+                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &D3DFE.lpDev8),
                   D3D_OK);
         D3DFE.bFullScreen = bFullScreen;
         D3DFE.nAdapter = 0;
@@ -145,7 +145,8 @@ TEST_F(Capture, FullScreenFileHasTheHeadersAndThePresentedPixels)
     EXPECT_EQ(BmpPixel(bmp, 30, 12), kBackground & 0xFFFFFF);
     EXPECT_EQ(testkit_message_beeps(), 1);
     const std::string log = testkit_debug_text();
-    EXPECT_NE(log.find("Tervane : Saving SHOTS\\Screen0000.bmp... Done!\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Tervane : Saving SHOTS\\Screen0000.bmp... Done!\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("lpD3DSImageSurface released. Ref count=0\n"), std::string::npos);
     EXPECT_NE(log.find("Tervane : Screen capture successful\n"), std::string::npos);
 }
@@ -167,7 +168,8 @@ TEST_F(Capture, WindowModeSavesTheClientAreaWithPaddedRows)
     EXPECT_EQ(BmpPixel(bmp, 300, 199), kBackground & 0xFFFFFF);
     // The desktop copy and the client copy each have their release line.
     auto lines = testkit_debug_lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "lpD3DSImageSurface released. Ref count=0\n"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "lpD3DSImageSurface released. Ref count=0\n"),
+              2);
 }
 
 TEST_F(Capture, NextFreeNumberAndLongDirectories)
@@ -202,8 +204,8 @@ TEST_F(Capture, FailuresWriteNothingAndReturnZero)
     for (const char* folder : {"MISSING", "BLOCKER"}) {
         SCOPED_TRACE(folder);
         ASSERT_EQ(D3DFEScreenCapture((std::string(folder) + "\\").c_str()), 0);
-        EXPECT_NE(testkit_debug_text().find(std::string("\nTervane *WARNING* : Unable to write ") + folder +
-                                            "\\Screen0000.bmp.\n"),
+        EXPECT_NE(testkit_debug_text().find(std::string("\nTervane *WARNING* : Unable to write ") +
+                                            folder + "\\Screen0000.bmp.\n"),
                   std::string::npos);
     }
     EXPECT_EQ(testkit_message_beeps(), 0);
@@ -212,8 +214,10 @@ TEST_F(Capture, FailuresWriteNothingAndReturnZero)
 
     struct Case { MachineD3DCall call; const char* message; };
     const Case cases[] = {
-        {MACHINE_D3D_CREATE_IMAGE_SURFACE, "Tervane *ERROR* : CreateImageSurface() failed in D3DFEScreenCapture\n"},
-        {MACHINE_D3D_GET_FRONT_BUFFER, "Tervane *ERROR* : GetFrontBuffer() failed in D3DFEScreenCapture\n"},
+        {MACHINE_D3D_CREATE_IMAGE_SURFACE,
+         "Tervane *ERROR* : CreateImageSurface() failed in D3DFEScreenCapture\n"},
+        {MACHINE_D3D_GET_FRONT_BUFFER,
+         "Tervane *ERROR* : GetFrontBuffer() failed in D3DFEScreenCapture\n"},
         {MACHINE_D3D_LOCK_RECT, "Tervane *WARNING* : LockRect() failed in D3DFEScreenCapture().\n"},
     };
     const int nObjects = testkit_d3d_live_objects();

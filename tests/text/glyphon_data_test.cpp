@@ -80,7 +80,8 @@ TEST(GlyphonData, WidthsBandsAndRoundingOfEveryGlyph)
         for (size_t b = 0; b < f.count; ++b) {
             const unsigned char* p = (const unsigned char*)f.bands[b].chars;
             for (; p[1]; ++p)
-                EXPECT_LT(f.font->u[p[0]], f.font->u[p[1]]) << f.bands[b].chars << " at " << int(p[1]);
+                EXPECT_LT(f.font->u[p[0]], f.font->u[p[1]])
+                    << f.bands[b].chars << " at " << int(p[1]);
         }
     }
     // Every value is a whole number of texels / 256, rounded half up to four decimals.

@@ -25,8 +25,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "GlyphonTest";
         RegisterClassA(&wc);
-        hWnd = CreateWindowExA(0, "GlyphonTest", "Glyphon", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, NULL, NULL, NULL,
-                               NULL);
+        hWnd = CreateWindowExA(0, "GlyphonTest", "Glyphon", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
+                               kHeight, NULL, NULL, NULL, NULL);
         ASSERT_NE(hWnd, (HWND)NULL);
         lpD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(lpD3D, nullptr);
@@ -40,7 +40,8 @@ protected:
         pp.Windowed = FALSE;
         pp.FullScreen_RefreshRateInHz = 60;
         pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
-        ASSERT_EQ(lpD3D->CreateDevice(0, D3DDEVTYPE_REF, hWnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &lpDev),
+        ASSERT_EQ(lpD3D->CreateDevice(0, D3DDEVTYPE_REF, hWnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                      &pp, &lpDev),
                   D3D_OK);
     }
 

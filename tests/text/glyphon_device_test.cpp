@@ -13,7 +13,8 @@ WORD TexelAt(IDirect3DTexture8* lpTex, int x, int y)
     D3DLOCKED_RECT locked;
     if (lpTex->LockRect(0, &locked, NULL, D3DLOCK_READONLY) != D3D_OK)
         return 0;
-    WORD w = reinterpret_cast<const WORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x];
+    WORD w =
+        reinterpret_cast<const WORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x];
     lpTex->UnlockRect(0);
     return w;
 }
@@ -50,7 +51,8 @@ TEST_F(GlyphonTextures, UploadTurnsStoredTexelsIntoOrdinaryAlpha)
     EXPECT_EQ(TexelAt(Glyphon.lpTexture[2], 15, 15), 0xDFFF);
     // The font texture: row r holds image row r + 1, and the last row is transparent.
     for (int x = 0; x < 256; x += 37)
-        EXPECT_EQ(TexelAt(Glyphon.lpTexture[0], x, 100), WORD((GlyphonFontImage[101 * 256 + x] << 8) | 0x0FFF));
+        EXPECT_EQ(TexelAt(Glyphon.lpTexture[0], x, 100),
+                  WORD((GlyphonFontImage[101 * 256 + x] << 8) | 0x0FFF));
     EXPECT_EQ(TexelAt(Glyphon.lpTexture[0], 128, 255), 0x0FFF);
 
     std::vector<unsigned char> blob(GLYPHON_BLOB_SIZE, 0);
@@ -106,8 +108,9 @@ TEST_F(GlyphonTextures, FailedCreationLeavesNothingBehind)
     const int nObjects = testkit_d3d_live_objects();
     struct Case { MachineD3DCall call; int skip; };
     const Case cases[] = {
-        {MACHINE_D3D_CREATE_TEXTURE, 0}, {MACHINE_D3D_CREATE_TEXTURE, 4}, {MACHINE_D3D_LOCK_RECT, 2},
-        {MACHINE_D3D_CREATE_INDEX_BUFFER, 1}, {MACHINE_D3D_LOCK_BUFFER, 0},
+        {MACHINE_D3D_CREATE_TEXTURE, 0}, {MACHINE_D3D_CREATE_TEXTURE, 4},
+        {MACHINE_D3D_LOCK_RECT, 2},      {MACHINE_D3D_CREATE_INDEX_BUFFER, 1},
+        {MACHINE_D3D_LOCK_BUFFER, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.call << "/" << c.skip);
@@ -120,8 +123,9 @@ TEST_F(GlyphonTextures, FailedCreationLeavesNothingBehind)
     // Windows are not displayed until a creation completes.
     int n = GlyphonCreateTextWindow(10, 10, 30, "Title", "Body");
     Frame(0, [&] { GlyphonDisplayWindow(n); });
-    EXPECT_EQ(testkit_debug_lines().back(), "GlyphonDisplayWindow : You must call GlyphonSetTextures() at least ONCE\n"
-                                    "before using this function!!!\n");
+    EXPECT_EQ(testkit_debug_lines().back(),
+              "GlyphonDisplayWindow : You must call GlyphonSetTextures() at least ONCE\n"
+              "before using this function!!!\n");
     EXPECT_EQ(TextWindows[n].lpWindowFrameVB, nullptr);
     EXPECT_EQ(GlyphonSetTextures(lpDev, kWidth, kHeight), 1);
     GlyphonReleaseTextures();
@@ -211,11 +215,13 @@ TEST_F(GlyphonDraw, FramesTakeTheirTextureAndBlending)
 {
     ASSERT_EQ(GlyphonSetTextures(lpDev, kWidth, kHeight), 1);
     constexpr D3DCOLOR kColour = 0xC08040C0;   // partly transparent itself
-    const DWORD kFlags[4] = {0, GLYPHON_PLAIN_FRAME, GLYPHON_OPAQUE, GLYPHON_OPAQUE | GLYPHON_PLAIN_FRAME};
+    const DWORD kFlags[4] = {0, GLYPHON_PLAIN_FRAME, GLYPHON_OPAQUE,
+                             GLYPHON_OPAQUE | GLYPHON_PLAIN_FRAME};
     int nWin[4];
     for (int k = 0; k < 4; ++k) {
         nWin[k] = GlyphonCreateWindow(20, 3);
-        GlyphonSetWindow(nWin[k], kColour, 0xFFFFFFFF, 0.5f, 5 + 25.0f * k, 10, 15, 50);   // 96 x 240 units
+        // 96 x 240 units from (32 + 160 k, 48).
+        GlyphonSetWindow(nWin[k], kColour, 0xFFFFFFFF, 0.5f, 5 + 25.0f * k, 10, 15, 50);
         GlyphonSetWindowFlags(nWin[k], GLYPHON_HIDE_TITLE | kFlags[k]);
         GlyphonWindowPrint(nWin[k], "--------");
     }
@@ -258,7 +264,8 @@ TEST_F(GlyphonDraw, FramesTakeTheirTextureAndBlending)
         for (int y = int(quads[0].fScreenY); y < int(quads[2].fScreenY); ++y) {
             for (int x = int(quads[0].fScreenX); x < int(quads[31].fScreenX); ++x) {
                 ++nArea;
-                nChanged += std::abs(red(x, y) - centre) > 40 || (frame.at(x, y) >> 8 & 0xFF) > 0x80;
+                nChanged +=
+                    std::abs(red(x, y) - centre) > 40 || (frame.at(x, y) >> 8 & 0xFF) > 0x80;
             }
         }
         EXPECT_GT(nChanged, 8);
@@ -292,10 +299,13 @@ TEST_F(GlyphonDraw, DrawingLeavesTheCallersStateAsItWas)
 {
     ASSERT_EQ(GlyphonSetTextures(lpDev, kWidth, kHeight), 1);
     IDirect3DTexture8* lpCallerTexture = nullptr;
-    ASSERT_EQ(lpDev->CreateTexture(4, 4, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &lpCallerTexture), D3D_OK);
+    ASSERT_EQ(lpDev->CreateTexture(4, 4, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &lpCallerTexture),
+              D3D_OK);
     for (const StateValue& s : kCallerStates) {
         if (s.bStage)
-            ASSERT_EQ(lpDev->SetTextureStageState(s.dwStage, (D3DTEXTURESTAGESTATETYPE)s.dwType, s.dwValue), D3D_OK);
+            ASSERT_EQ(lpDev->SetTextureStageState(s.dwStage, (D3DTEXTURESTAGESTATETYPE)s.dwType,
+                                                  s.dwValue),
+                      D3D_OK);
         else
             ASSERT_EQ(lpDev->SetRenderState((D3DRENDERSTATETYPE)s.dwType, s.dwValue), D3D_OK);
     }
@@ -312,7 +322,8 @@ TEST_F(GlyphonDraw, DrawingLeavesTheCallersStateAsItWas)
     });
 
     for (const StateValue& s : kCallerStates) {
-        SCOPED_TRACE(testing::Message() << (s.bStage ? "stage " : "render state ") << s.dwStage << "/" << s.dwType);
+        SCOPED_TRACE(testing::Message()
+                     << (s.bStage ? "stage " : "render state ") << s.dwStage << "/" << s.dwType);
         DWORD dwValue = 0xDEADBEEF;
         if (s.bStage)
             lpDev->GetTextureStageState(s.dwStage, (D3DTEXTURESTAGESTATETYPE)s.dwType, &dwValue);

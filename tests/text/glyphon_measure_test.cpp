@@ -39,7 +39,8 @@ std::vector<GlyphonVertex> Build(float fScale, const std::string& text, float fX
     Glyphon.fScreenScaleX = 1.0f;
     Glyphon.fScreenScaleY = 1.0f;
     std::vector<GlyphonVertex> v(4 * GLYPHON_MAX_QUADS);
-    int n = GlyphonBuildTextQuads(0, fX, fY, fScale, 0xFF112233, text.c_str(), reinterpret_cast<BYTE*>(v.data()));
+    int n = GlyphonBuildTextQuads(0, fX, fY, fScale, 0xFF112233, text.c_str(),
+                                  reinterpret_cast<BYTE*>(v.data()));
     v.resize(n);
     return v;
 }

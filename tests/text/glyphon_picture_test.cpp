@@ -123,7 +123,8 @@ TEST_F(GlyphonPicture, TitledWindowAndPrintedLine)
         WritePpm("glyphon_picture_actual.ppm", actual);
         WritePpm("glyphon_picture_expected.ppm", expected);
     }
-    EXPECT_LE(nDifferent, 20) << "pictures written: glyphon_picture_actual.ppm, glyphon_picture_expected.ppm";
+    EXPECT_LE(nDifferent, 20)
+        << "pictures written: glyphon_picture_actual.ppm, glyphon_picture_expected.ppm";
 }
 
 }   // namespace

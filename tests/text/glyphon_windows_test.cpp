@@ -25,7 +25,8 @@ TEST(GlyphonWindows, PoolHandsOutLowestFreeIndexAndOverflows)
     for (int i = 1; i < MAX_WINDOWS; ++i)
         ASSERT_EQ(GlyphonCreateWindow(10, 1), i);
     EXPECT_EQ(GlyphonCreateWindow(10, 1), 0);
-    EXPECT_EQ(testkit_debug_lines().back(), "\nGlyphonCreateWindow WARNING: MAX_WINDOWS overflow.\n");
+    EXPECT_EQ(testkit_debug_lines().back(),
+              "\nGlyphonCreateWindow WARNING: MAX_WINDOWS overflow.\n");
     GlyphonDeleteWindow(7);
     EXPECT_EQ(TextWindows[7].dwFlags, 0u);
     EXPECT_EQ(TextWindows[7].pszText, nullptr);
@@ -67,16 +68,16 @@ TEST(GlyphonWindows, PrintingWrapsCutsAndScrolls)
         DWORD cursor;
     };
     const Case cases[] = {
-        {10, 3, {"hello world foo"}, {"hello", "world foo"}, 11 + 9},   // space before world dropped
+        {10, 3, {"hello world foo"}, {"hello", "world foo"}, 11 + 9},  // space before world dropped
         {5, 3, {"abcdefgh"}, {"abcde", "fgh"}, 6 + 3},                 // long word cut at line end
-        {10, 1, {"first\nsecond"}, {"second"}, 6},                    // one line shows the newest
-        {10, 3, {"a\n", "a\n"}, {"a", "a"}, 2 * 11},                  // cursor at the start of line 2
-        {5, 2, {"one\ntwo\nthree"}, {"two", "three"}, 6 + 5},          // scrolls when a line is needed
-        {10, 2, {"ab", "cd"}, {"abcd"}, 4},                           // prints continue at the cursor
-        {3, 1, {"abcdefghijklmnop"}, {"j"}, 1},                       // cut to the capacity
-        {10, 3, {"a  b"}, {"a  b"}, 4},                               // spaces that fit stay
-        {0, 3, {"abc"}, {}, 0},                                       // no columns: nothing stored
-        {4, 0, {"abc"}, {}, 0},                                       // no lines: nothing stored
+        {10, 1, {"first\nsecond"}, {"second"}, 6},                     // one line shows the newest
+        {10, 3, {"a\n", "a\n"}, {"a", "a"}, 2 * 11},                   // cursor starts line 2
+        {5, 2, {"one\ntwo\nthree"}, {"two", "three"}, 6 + 5},          // scrolls for a new line
+        {10, 2, {"ab", "cd"}, {"abcd"}, 4},                            // prints go on at the cursor
+        {3, 1, {"abcdefghijklmnop"}, {"j"}, 1},                        // cut to the capacity
+        {10, 3, {"a  b"}, {"a  b"}, 4},                                // spaces that fit stay
+        {0, 3, {"abc"}, {}, 0},                                        // no columns: nothing stored
+        {4, 0, {"abc"}, {}, 0},                                        // no lines: nothing stored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prints[0]);
@@ -111,7 +112,13 @@ TEST(GlyphonWindows, PrintFormatsButLiteralTextsStayLiteral)
 
 TEST(GlyphonWindows, CreateTextWindowShowsWhatItWasGiven)
 {
-    struct Case { const char* title; const char* text; int result; DWORD lines, shown; D3DCOLOR window; };
+    struct Case {
+        const char* title;
+        const char* text;
+        int result;
+        DWORD lines, shown;
+        D3DCOLOR window;
+    };
     const Case cases[] = {
         {"Help", "Some text", 1, 50, GLYPHON_WF_BODY | GLYPHON_WF_TITLE, 0xE02030FF},
         {"Help", nullptr, 1, 50, GLYPHON_WF_TITLE, 0xE02030FF},
@@ -152,7 +159,8 @@ TEST(GlyphonWindows, AutoSizeFollowsTitleAndText)
     EXPECT_FLOAT_EQ(TextWindows[n].fHeight, 2 * 29 * 0.5f + 16);
     GlyphonSetWindowFlags(n, GLYPHON_HIDE_TITLE);
     GlyphonAdjustWindowSize(n, GLYPHON_ADJUST_WIDTH);
-    EXPECT_FLOAT_EQ(TextWindows[n].fWidth, 0.5f * 255 * GlyphonLargeFont.w['b'] + 14);   // the wider line
+    // The wider line sets the width.
+    EXPECT_FLOAT_EQ(TextWindows[n].fWidth, 0.5f * 255 * GlyphonLargeFont.w['b'] + 14);
     GlyphonSetWindow(n, 0, 0, -1.0f, 0, 0, 1, 1);
     GlyphonAdjustWindowSize(n, GLYPHON_ADJUST_HEIGHT);
     EXPECT_FLOAT_EQ(TextWindows[n].fHeight, 2 * 12 + 16.0f);
