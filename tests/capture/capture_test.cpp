@@ -190,6 +190,25 @@ TEST_F(Capture, NextFreeNumberAndLongDirectories)
     EXPECT_TRUE(Exists(dir + "/" + longName + "/Screen0000.bmp"));
 }
 
+// With Screen0000 to Screen9998 all present the first name is written over; the number
+// 9999 is never used.
+TEST_F(Capture, AllNumbersTakenOverwritesTheFirst)
+{
+    CreateDevice(false, 8, 4);
+    char szName[32];
+    for (int n = 0; n <= 9998; ++n) {
+        std::snprintf(szName, sizeof szName, "shots/Screen%04d.bmp", n);
+        std::ofstream(szName) << "x";
+    }
+    ASSERT_EQ(D3DFEScreenCapture("shots\\"), 1);
+    EXPECT_EQ(ReadFile(dir + "/shots/Screen0000.bmp").size(), 54u + 4 * 24);
+    EXPECT_EQ(ReadFile(dir + "/shots/Screen9998.bmp").size(), 1u);
+    EXPECT_FALSE(Exists(dir + "/shots/Screen9999.bmp"));
+    EXPECT_NE(testkit_debug_text().find("Tervane *WARNING* : Overwriting Screen0000.bmp\n"
+                                        "Tervane : Saving shots\\Screen0000.bmp... Done!\n"),
+              std::string::npos);
+}
+
 TEST_F(Capture, FailuresWriteNothingAndReturnZero)
 {
     // Without a device there is nothing to capture.
