@@ -93,8 +93,9 @@ bool testkit_window(HWND hWnd, TestkitWindow* info)
     const W32Window* w = w32_window(hWnd);
     if (!w || !info)
         return false;
-    *info = TestkitWindow{w->rect, w->client, (DWORD)GetWindowLongA(hWnd, GWL_STYLE), w->visible, w->minimized,
-                          win32_app_is_active() && w32_focus_window() == hWnd, w->text, w->menu};
+    const bool active = win32_app_is_active() && w32_focus_window() == hWnd;
+    *info = TestkitWindow{w->rect,    w->client, (DWORD)GetWindowLongA(hWnd, GWL_STYLE),
+                          w->visible, w->minimized, active, w->text, w->menu};
     return true;
 }
 

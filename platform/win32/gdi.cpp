@@ -87,8 +87,15 @@ HDC w32_new_dc(HWND hWnd, bool wholeWindow)
 {
     if (hWnd && !w32_window(hWnd))
         return nullptr;
-    const W32Dc dc{(HDC)w32_new_handle_value(), hWnd, wholeWindow, w32_stock_handle(BLACK_PEN),
-                   w32_stock_handle(WHITE_BRUSH), w32_stock_handle(SYSTEM_FONT), OPAQUE, RGB(0, 0, 0), false};
+    const W32Dc dc{(HDC)w32_new_handle_value(),
+                   hWnd,
+                   wholeWindow,
+                   w32_stock_handle(BLACK_PEN),
+                   w32_stock_handle(WHITE_BRUSH),
+                   w32_stock_handle(SYSTEM_FONT),
+                   OPAQUE,
+                   RGB(0, 0, 0),
+                   false};
     dcs().push_back(dc);
     return dc.handle;
 }
@@ -202,7 +209,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     const W32StockObject* object = w32_stock(h);
     if (!dc || !object)
         return nullptr;
-    HGDIOBJ* slot = object->kind == W32_OBJ_PEN ? &dc->pen : object->kind == W32_OBJ_BRUSH ? &dc->brush : &dc->font;
+    HGDIOBJ* slot = object->kind == W32_OBJ_PEN     ? &dc->pen
+                    : object->kind == W32_OBJ_BRUSH ? &dc->brush
+                                                    : &dc->font;
     const HGDIOBJ previous = *slot;
     *slot = h;
     return previous;

@@ -172,7 +172,8 @@ void Sleep(DWORD dwMilliseconds)
 
 BOOL GetVersionExA(LPOSVERSIONINFOA lpVersionInformation)
 {
-    if (!lpVersionInformation || lpVersionInformation->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) ||
+    if (!lpVersionInformation ||
+        lpVersionInformation->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) ||
         w32_should_fail(W32_FAIL_GET_VERSION))
         return FALSE;
     const MachineOs& os = machine().os;
@@ -224,16 +225,16 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesire
 }
 
 // "CSDVersion" is a REG_DWORD with the service-pack number in bits 8-15.
-LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
-                      LPDWORD lpcbData)
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                      LPBYTE lpData, LPDWORD lpcbData)
 {
     (void)lpReserved;
     if (!w32_key_is_open(hKey))
         return W32_ERROR_INVALID_HANDLE;
     if (lpData && !lpcbData)
         return W32_ERROR_INVALID_PARAMETER;
-    if (!lpValueName || lstrcmpiA(lpValueName, "CSDVersion") != 0 || !machine().os.hasServicePackValue ||
-        w32_should_fail(W32_FAIL_REG_QUERY_VALUE))
+    if (!lpValueName || lstrcmpiA(lpValueName, "CSDVersion") != 0 ||
+        !machine().os.hasServicePackValue || w32_should_fail(W32_FAIL_REG_QUERY_VALUE))
         return ERROR_FILE_NOT_FOUND;
     const DWORD value = machine().os.servicePackRegistryValue;
     if (lpType)
@@ -459,7 +460,8 @@ BOOL EnumDisplaySettingsA(LPCSTR lpszDeviceName, DWORD iModeNum, DEVMODEA* lpDev
             return FALSE;
         mode = desktop.modes[iModeNum];
     }
-    lpDevMode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
+    lpDevMode->dmFields =
+        DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
     lpDevMode->dmBitsPerPel = mode.bitsPerPixel;
     lpDevMode->dmPelsWidth = mode.width;
     lpDevMode->dmPelsHeight = mode.height;

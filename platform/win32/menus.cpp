@@ -47,8 +47,9 @@ W32MenuState& ms()
 
 // Statuses a menu item reports; MF_ENABLED, MF_STRING and MF_UNCHECKED are the absence
 // of these.
-constexpr UINT W32_ITEM_STATE_BITS = MF_CHECKED | MF_DISABLED | MF_GRAYED | MF_HILITE | MF_MENUBARBREAK |
-                                     MF_MENUBREAK | MF_OWNERDRAW | MF_POPUP | MF_SEPARATOR;
+constexpr UINT W32_ITEM_STATE_BITS = MF_CHECKED | MF_DISABLED | MF_GRAYED | MF_HILITE |
+                                     MF_MENUBARBREAK | MF_MENUBREAK | MF_OWNERDRAW | MF_POPUP |
+                                     MF_SEPARATOR;
 
 }  // namespace
 
@@ -97,7 +98,8 @@ static bool w32_destroy_menu(HMENU hMenu, int depth)
     for (const W32MenuItem& item : menu->items)
         if (item.popup)
             popups.push_back(item.popup);
-    std::erase_if(ms().menus, [hMenu](const std::unique_ptr<W32Menu>& m) { return m->handle == hMenu; });
+    std::erase_if(ms().menus,
+                  [hMenu](const std::unique_ptr<W32Menu>& m) { return m->handle == hMenu; });
     if (depth < W32_MENU_DEPTH_MAX)
         for (HMENU popup : popups)
             w32_destroy_menu(popup, depth + 1);
@@ -321,7 +323,9 @@ int CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntrie
 
 BOOL DestroyAcceleratorTable(HACCEL hAccel)
 {
-    return std::erase_if(ms().accels, [hAccel](const W32Accel& a) { return a.handle == hAccel; }) ? TRUE : FALSE;
+    return std::erase_if(ms().accels, [hAccel](const W32Accel& a) { return a.handle == hAccel; })
+               ? TRUE
+               : FALSE;
 }
 
 // Virtual-key entries match key-downs with exactly their Shift, Ctrl and Alt states (Alt
@@ -346,7 +350,8 @@ int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
         if (entry.key != (WORD)lpMsg->wParam || ((entry.fVirt & FALT) != 0) != alt)
             continue;
         if (entry.fVirt & FVIRTKEY) {
-            if (!keyMessage || ((entry.fVirt & FSHIFT) != 0) != shift || ((entry.fVirt & FCONTROL) != 0) != ctrl)
+            if (!keyMessage || ((entry.fVirt & FSHIFT) != 0) != shift ||
+                ((entry.fVirt & FCONTROL) != 0) != ctrl)
                 continue;
         } else if (!charMessage) {
             continue;
@@ -359,7 +364,8 @@ int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
     const WORD command = match->cmd;
     W32Window* w = w32_window(hWnd);
     HMENU owner = nullptr;
-    const W32MenuItem* item = w->menu ? w32_menu_find(w->menu, command, MF_BYCOMMAND, &owner) : nullptr;
+    const W32MenuItem* item =
+        w->menu ? w32_menu_find(w->menu, command, MF_BYCOMMAND, &owner) : nullptr;
     if (item) {
         // A key naming a menu item of a minimised window is swallowed; otherwise the
         // menu is initialised as if it were opened.

@@ -126,9 +126,19 @@ LPARAM w32_key_scan_bits(UINT vk)
     return (LPARAM)((scan << 16) | (extended ? 1u << 24 : 0u));
 }
 
-bool w32_shift_down() { return w32_keys().down[VK_SHIFT] || w32_keys().down[VK_LSHIFT] || w32_keys().down[VK_RSHIFT]; }
-bool w32_ctrl_down() { return w32_keys().down[VK_CONTROL] || w32_keys().down[VK_LCONTROL] || w32_keys().down[VK_RCONTROL]; }
-bool w32_alt_down() { return w32_keys().down[VK_MENU] || w32_keys().down[VK_LMENU] || w32_keys().down[VK_RMENU]; }
+bool w32_shift_down()
+{
+    return w32_keys().down[VK_SHIFT] || w32_keys().down[VK_LSHIFT] || w32_keys().down[VK_RSHIFT];
+}
+bool w32_ctrl_down()
+{
+    return w32_keys().down[VK_CONTROL] || w32_keys().down[VK_LCONTROL] ||
+           w32_keys().down[VK_RCONTROL];
+}
+bool w32_alt_down()
+{
+    return w32_keys().down[VK_MENU] || w32_keys().down[VK_LMENU] || w32_keys().down[VK_RMENU];
+}
 
 WPARAM w32_mouse_flags()
 {
@@ -197,10 +207,12 @@ void w32_mouse_event(const VideoEvent& e)
     // Over the client area the window may set the cursor shape first; its default
     // handling puts the class cursor back. A drag that left the client area asks nothing.
     RECT client;
-    if (GetClientRect(target, &client) && e.x >= 0 && e.y >= 0 && e.x < client.right && e.y < client.bottom)
+    if (GetClientRect(target, &client) && e.x >= 0 && e.y >= 0 && e.x < client.right &&
+        e.y < client.bottom)
         SendMessageA(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(HTCLIENT, message));
     if (w32_window(target))
-        q().input.push_back(w32_make_msg(target, message, w32_mouse_flags(), MAKELPARAM((SHORT)e.x, (SHORT)e.y)));
+        q().input.push_back(
+            w32_make_msg(target, message, w32_mouse_flags(), MAKELPARAM((SHORT)e.x, (SHORT)e.y)));
 }
 
 // Reads one raw event: keys and mouse become queued input messages; activation,
@@ -281,7 +293,8 @@ bool w32_take(std::deque<MSG>& from, LPMSG lpMsg, HWND hWnd, UINT first, UINT la
 bool w32_idle_allowed()
 {
     const HWND main = win32_main_window();
-    return !main || !w32_window(main)->visible || win32_window_is_minimized(main) || !win32_app_is_active();
+    return !main || !w32_window(main)->visible || win32_window_is_minimized(main) ||
+           !win32_app_is_active();
 }
 
 uint64_t w32_ms_to_next_timer()
@@ -432,7 +445,8 @@ BOOL TranslateMessage(const MSG* lpMsg)
     case WM_SYSKEYDOWN: {
         const UINT ch = w32_key_character((UINT)lpMsg->wParam);
         if (ch)
-            PostMessageA(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, lpMsg->lParam);
+            PostMessageA(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch,
+                         lpMsg->lParam);
         return TRUE;
     }
     case WM_KEYUP:

@@ -240,8 +240,11 @@ union LARGE_INTEGER {
 
 // [SECTION] Helper macros
 
-#define MAKEWORD(lo, hi) ((WORD)(((BYTE)((DWORD_PTR)(lo) & 0xFF)) | ((WORD)((BYTE)((DWORD_PTR)(hi) & 0xFF))) << 8))
-#define MAKELONG(lo, hi) ((LONG)(((WORD)((DWORD_PTR)(lo) & 0xFFFF)) | ((DWORD)((WORD)((DWORD_PTR)(hi) & 0xFFFF))) << 16))
+#define MAKEWORD(lo, hi) \
+    ((WORD)(((BYTE)((DWORD_PTR)(lo) & 0xFF)) | ((WORD)((BYTE)((DWORD_PTR)(hi) & 0xFF))) << 8))
+#define MAKELONG(lo, hi) \
+    ((LONG)(((WORD)((DWORD_PTR)(lo) & 0xFFFF)) | \
+            ((DWORD)((WORD)((DWORD_PTR)(hi) & 0xFFFF))) << 16))
 #define LOWORD(v) ((WORD)((DWORD_PTR)(v) & 0xFFFF))
 #define HIWORD(v) ((WORD)(((DWORD_PTR)(v) >> 16) & 0xFFFF))
 #define LOBYTE(v) ((BYTE)((DWORD_PTR)(v) & 0xFF))
@@ -651,7 +654,8 @@ union LARGE_INTEGER {
 #define TRANSPARENT 1
 #define OPAQUE 2
 
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | ((DWORD)((BYTE)(b)) << 16)))
+#define RGB(r, g, b) \
+    ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | ((DWORD)((BYTE)(b)) << 16)))
 #define GetRValue(c) ((BYTE)((c) & 0xFF))
 #define GetGValue(c) ((BYTE)(((c) >> 8) & 0xFF))
 #define GetBValue(c) ((BYTE)(((c) >> 16) & 0xFF))

@@ -89,7 +89,8 @@ void w32_recalc_client(HWND hWnd)
 
 WINDOWPOS w32_windowpos(const W32Window& w, UINT flags)
 {
-    return WINDOWPOS{w.handle, nullptr, w.rect.left, w.rect.top, width_of(w.rect), height_of(w.rect), flags};
+    return WINDOWPOS{w.handle,         nullptr,           w.rect.left, w.rect.top,
+                     width_of(w.rect), height_of(w.rect), flags};
 }
 
 // The hiding step of a hide or a destruction: the window goes out of sight between
@@ -231,7 +232,8 @@ void w32_report_changes(HWND hWnd)
     const bool sized = first || w->minimized != w->reportedMinimized ||
                        (!w->minimized && (width_of(w->client) != w->reportedSize.cx ||
                                           height_of(w->client) != w->reportedSize.cy));
-    const bool moved = first || w->client.left != w->reportedOrigin.x || w->client.top != w->reportedOrigin.y;
+    const bool moved =
+        first || w->client.left != w->reportedOrigin.x || w->client.top != w->reportedOrigin.y;
     if (w->moveBeforeSize) {
         if (moved)
             w32_report_move(hWnd);
@@ -302,9 +304,9 @@ ATOM RegisterClassA(const WNDCLASSA* lpWndClass)
     for (const W32Class& c : classes)
         if (lstrcmpiA(c.name.c_str(), lpWndClass->lpszClassName) == 0)
             return 0;
-    classes.push_back(W32Class{lpWndClass->lpszClassName, lpWndClass->style, lpWndClass->lpfnWndProc,
-                               lpWndClass->hInstance, lpWndClass->hIcon, lpWndClass->hCursor,
-                               lpWndClass->hbrBackground});
+    classes.push_back(W32Class{lpWndClass->lpszClassName, lpWndClass->style,
+                               lpWndClass->lpfnWndProc, lpWndClass->hInstance, lpWndClass->hIcon,
+                               lpWndClass->hCursor, lpWndClass->hbrBackground});
     return (ATOM)(0xC000 + classes.size() - 1);
 }
 
@@ -367,7 +369,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     if (!w32_send(hWnd, WM_NCCREATE, 0, (LPARAM)&cs)) {
         // Refused before it existed for the program: only WM_NCDESTROY follows.
         w32_send(hWnd, WM_NCDESTROY, 0, 0);
-        std::erase_if(w32w().windows, [hWnd](const std::unique_ptr<W32Window>& r) { return r->handle == hWnd; });
+        std::erase_if(w32w().windows,
+                      [hWnd](const std::unique_ptr<W32Window>& r) { return r->handle == hWnd; });
         return nullptr;
     }
     w32_recalc_client(hWnd);
@@ -375,7 +378,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     W32Window* created = w32_window(hWnd);
     if (created && topLevel && !win32_main_window()) {
         w32w().mainWindow = hWnd;
-        video().create_window(created->text.c_str(), width_of(created->client), height_of(created->client));
+        video().create_window(created->text.c_str(), width_of(created->client),
+                              height_of(created->client));
         w32_bind_icon(hWnd);
     }
     if (w32_send(hWnd, WM_CREATE, 0, (LPARAM)&cs) == -1 || !w32_window(hWnd)) {
@@ -426,7 +430,8 @@ BOOL DestroyWindow(HWND hWnd)
         s.focusWindow = nullptr;
     if (s.activeWindow == hWnd)
         s.activeWindow = nullptr;
-    std::erase_if(s.windows, [hWnd](const std::unique_ptr<W32Window>& r) { return r->handle == hWnd; });
+    std::erase_if(s.windows,
+                  [hWnd](const std::unique_ptr<W32Window>& r) { return r->handle == hWnd; });
     return TRUE;
 }
 
@@ -610,7 +615,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         w32_send(hWnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&pos);
         return TRUE;
     }
-    const bool sized = width_of(wanted) != width_of(w->rect) || height_of(wanted) != height_of(w->rect);
+    const bool sized =
+        width_of(wanted) != width_of(w->rect) || height_of(wanted) != height_of(w->rect);
     const int dx = wanted.left - w->rect.left;
     const int dy = wanted.top - w->rect.top;
     if (sized)
@@ -656,7 +662,8 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu)
     if (!w || (w->style & WS_CHILD) || (hMenu && !w32_menu(hMenu)))
         return FALSE;
     w->menu = hMenu;
-    WINDOWPOS pos = w32_windowpos(*w, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    WINDOWPOS pos = w32_windowpos(*w, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                          SWP_FRAMECHANGED);
     w32_send(hWnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
     if ((w = w32_window(hWnd)) == nullptr)
         return TRUE;
@@ -796,7 +803,8 @@ void w32_bind_icon(HWND hWnd)
     W32Window* w = w32_window(hWnd);
     W32Class* c = w ? w32_window_class(*w) : nullptr;
     const ResourceIcon* icon = nullptr;
-    if (!c || !w32_is_main_window(hWnd) || !video().set_icon || !w32_icon_pictures(c->hIcon, &icon) || !icon)
+    if (!c || !w32_is_main_window(hWnd) || !video().set_icon ||
+        !w32_icon_pictures(c->hIcon, &icon) || !icon)
         return;
     // The picture nearest to 32 pixels wide suits every window manager.
     const ResourceIconImage* best = nullptr;
@@ -820,7 +828,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_NCCALCSIZE:
         if (w && lParam && !wParam) {
             RECT* r = (RECT*)lParam;
-            const RECT insets = w32_frame_insets(w->style, w->menu != nullptr && !(w->style & WS_CHILD));
+            const RECT insets =
+                w32_frame_insets(w->style, w->menu != nullptr && !(w->style & WS_CHILD));
             r->left += insets.left;
             r->top += insets.top;
             r->right -= insets.right;
@@ -837,7 +846,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return (w && w32_window_class(*w) && w32_window_class(*w)->hbrBackground) ? 1 : 0;
     case WM_SETCURSOR:
-        if (w && LOWORD(lParam) == HTCLIENT && w32_window_class(*w) && w32_window_class(*w)->hCursor) {
+        if (w && LOWORD(lParam) == HTCLIENT && w32_window_class(*w) &&
+            w32_window_class(*w)->hCursor) {
             SetCursor(w32_window_class(*w)->hCursor);
             return TRUE;
         }

@@ -121,11 +121,13 @@ TEST(Win32Version, VersionAndServicePackValueComeFromTheMachine)
         machine().os.hasServicePackValue = c.hasValue;
         machine().os.servicePackRegistryValue = 0x200;
         HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Windows", 0,
-                                KEY_QUERY_VALUE, &key),
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Windows",
+                                0, KEY_QUERY_VALUE, &key),
                   ERROR_SUCCESS);
         DWORD value = 0, type = 0, size = c.bufferSize;
-        EXPECT_EQ(RegQueryValueExA(key, "CSDVersion", nullptr, &type, (LPBYTE)&value, &size), c.result) << c.name;
+        EXPECT_EQ(RegQueryValueExA(key, "CSDVersion", nullptr, &type, (LPBYTE)&value, &size),
+                  c.result)
+            << c.name;
         EXPECT_EQ(size, c.sizeAfter) << c.name;
         if (c.result == ERROR_SUCCESS) {
             EXPECT_EQ(value, 0x200u);
@@ -135,7 +137,8 @@ TEST(Win32Version, VersionAndServicePackValueComeFromTheMachine)
         EXPECT_NE(RegCloseKey(key), ERROR_SUCCESS) << "a closed key cannot be closed again";
     }
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Other", 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Other", 0, KEY_QUERY_VALUE, &key),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(testkit_open_registry_keys(), 0);
 }
@@ -151,8 +154,8 @@ TEST(Win32DebugOutput, WrittenAsGivenAndRecordedPerCall)
     OutputDebugStringA(nullptr);
     OutputDebugStringA("Tervane : End of program\n");
     win32_set_debug_log(nullptr);
-    EXPECT_EQ(testkit_debug_lines(),
-              (std::vector<std::string>{"Tervane : first ", "part\n", "Tervane : End of program\n"}));
+    EXPECT_EQ(testkit_debug_lines(), (std::vector<std::string>{"Tervane : first ", "part\n",
+                                                               "Tervane : End of program\n"}));
     EXPECT_EQ(testkit_debug_text(), "Tervane : first part\nTervane : End of program\n");
     std::rewind(log);
     char written[128] = {};
@@ -170,7 +173,8 @@ TEST(Win32MessageBox, ScriptedAnswersThenTheHeadlessPolicyWithItsLine)
     EXPECT_EQ(MessageBoxA(nullptr, "only OK", "Caption", MB_ICONERROR), IDOK)
         << "a box with only OK answers IDOK whatever was scripted";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBoxA(hWnd, "Rendering has failed\nAborting program", "Lumavane", MB_OKCANCEL | MB_ICONERROR),
+    EXPECT_EQ(MessageBoxA(hWnd, "Rendering has failed\nAborting program", "Lumavane",
+                          MB_OKCANCEL | MB_ICONERROR),
               IDCANCEL);
     EXPECT_EQ(MessageBoxA(hWnd, "plain", nullptr, MB_OK), IDOK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -238,7 +242,8 @@ TEST(Win32Display, MetricsAndModesComeFromTheMachine)
     mode.dmSize = 148;
     std::vector<std::tuple<DWORD, DWORD, DWORD, DWORD>> listed;
     for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); i++)
-        listed.emplace_back(mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel, mode.dmDisplayFrequency);
+        listed.emplace_back(mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel,
+                            mode.dmDisplayFrequency);
     EXPECT_EQ(listed, (std::vector<std::tuple<DWORD, DWORD, DWORD, DWORD>>{
                           {1280, 1024, 16, 60}, {640, 480, 16, 60}, {640, 480, 16, 75}}));
     EXPECT_EQ(mode.dmSize, 148) << "the caller's size is left alone";
@@ -259,7 +264,8 @@ TEST(Win32Strings, CaseInsensitiveCompareAndUpperCase)
         int result;
     };
     const Case cases[] = {
-        {"&Devices", "&DEVICES", 0}, {"abc", "abd", -1}, {"b", "A", 1}, {"ab", "abc", -1}, {"", "", 0},
+        {"&Devices", "&DEVICES", 0}, {"abc", "abd", -1}, {"b", "A", 1},
+        {"ab", "abc", -1},           {"", "", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lstrcmpiA(c.a, c.b), c.result) << c.a << " / " << c.b;
@@ -309,13 +315,14 @@ TEST(Win32Gdi, PausedScreenPaintsTheClientBlackWithCentredWhiteText)
         for (int x = origin.x; x < origin.x + client.right; x++)
             if (at(x, y) == 0x00FFFFFFu) {
                 white++;
-                const bool inside = x >= origin.x + tx && x < origin.x + tx + extent.cx && y >= origin.y + ty &&
-                                    y < origin.y + ty + extent.cy;
+                const bool inside = x >= origin.x + tx && x < origin.x + tx + extent.cx &&
+                                    y >= origin.y + ty && y < origin.y + ty + extent.cy;
                 whiteOutside += !inside;
             }
     EXPECT_GT(white, 100);
     EXPECT_EQ(whiteOutside, 0);
-    EXPECT_EQ(headless_state().framesShown, framesBefore + 1) << "releasing the DC shows the client area";
+    EXPECT_EQ(headless_state().framesShown, framesBefore + 1)
+        << "releasing the DC shows the client area";
 }
 
 TEST(Win32Gdi, EachKindOfDcDrawsFromItsOwnOrigin)
@@ -341,8 +348,11 @@ TEST(Win32Gdi, EachKindOfDcDrawsFromItsOwnOrigin)
         for (uint32_t p : image.pixels)
             count += p != 0;
         EXPECT_EQ(count, 4) << c.name << ": drawing is clipped to the DC's area";
-        EXPECT_EQ(image.pixels[(size_t)(c.origin.y + 1) * image.width + c.origin.x + 1], 0x00FFFFFFu) << c.name;
-        EXPECT_EQ(image.pixels[(size_t)(c.origin.y + 2) * image.width + c.origin.x + 2], 0u) << c.name;
+        EXPECT_EQ(image.pixels[(size_t)(c.origin.y + 1) * image.width + c.origin.x + 1],
+                  0x00FFFFFFu)
+            << c.name;
+        EXPECT_EQ(image.pixels[(size_t)(c.origin.y + 2) * image.width + c.origin.x + 2], 0u)
+            << c.name;
         ReleaseDC(c.name == std::string("screen") ? nullptr : hWnd, c.hdc);
     }
 }

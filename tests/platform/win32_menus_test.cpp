@@ -50,7 +50,8 @@ TEST(Win32Menus, StructureQueries)
         UINT id;
     };
     const IdCase ids[] = {
-        {m.bar, 0, 0xFFFFFFFFu}, {m.file, 0, 1}, {m.file, 1, 0}, {m.file, 2, 2}, {m.file, 3, 0xFFFFFFFFu},
+        {m.bar, 0, 0xFFFFFFFFu}, {m.file, 0, 1},           {m.file, 1, 0},
+        {m.file, 2, 2},          {m.file, 3, 0xFFFFFFFFu},
     };
     for (const IdCase& c : ids)
         EXPECT_EQ(GetMenuItemID(c.menu, c.pos), c.id) << c.pos;
@@ -85,7 +86,8 @@ TEST(Win32Menus, GetMenuStringCopiesTruncatesAndMeasures)
     EXPECT_STREQ(buffer, "&Open\tCtrl+O");
     EXPECT_EQ(GetMenuStringA(m.file, 0, buffer, 4, MF_BYPOSITION), 3);
     EXPECT_STREQ(buffer, "&Op");
-    EXPECT_EQ(GetMenuStringA(m.bar, 2, nullptr, 0, MF_BYCOMMAND), 9) << "by command: item 2 is Exit";
+    EXPECT_EQ(GetMenuStringA(m.bar, 2, nullptr, 0, MF_BYCOMMAND), 9)
+        << "by command: item 2 is Exit";
     EXPECT_EQ(GetMenuStringA(m.file, 1, buffer, 100, MF_BYPOSITION), 0);
     EXPECT_STREQ(buffer, "");
     std::strcpy(buffer, "untouched?");
@@ -136,7 +138,8 @@ TEST(Win32Menus, RemoveKeepsThePopupDeleteAndDestroyDestroyIt)
 
 TEST(Win32Accelerators, TablesCopyAndDestroy)
 {
-    ACCEL entries[] = {{FALT | FVIRTKEY, VK_RETURN, 49809}, {FVIRTKEY, VK_ESCAPE, 19802}, {FVIRTKEY, VK_F2, 1}};
+    ACCEL entries[] = {
+        {FALT | FVIRTKEY, VK_RETURN, 49809}, {FVIRTKEY, VK_ESCAPE, 19802}, {FVIRTKEY, VK_F2, 1}};
     HACCEL table = CreateAcceleratorTableA(entries, 3);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(CopyAcceleratorTableA(table, nullptr, 0), 3);
@@ -216,7 +219,8 @@ TEST(Win32Resources, LoadsTablesDeclaredAsData)
 
     HACCEL accel = LoadAcceleratorsA(nullptr, "ACCEL");
     EXPECT_EQ(CopyAcceleratorTableA(accel, nullptr, 0), 2);
-    EXPECT_EQ(CopyAcceleratorTableA(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7)), nullptr, 0), 1);
+    EXPECT_EQ(CopyAcceleratorTableA(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7)), nullptr, 0),
+              1);
 
     HICON icon = LoadIconA(nullptr, "ICON");
     ASSERT_NE(icon, nullptr);
@@ -248,7 +252,8 @@ TEST(Win32Cursor, DisplayCounterDecidesVisibility)
         bool visible;
     };
     const Step steps[] = {
-        {FALSE, -1, false}, {FALSE, -2, false}, {TRUE, -1, false}, {TRUE, 0, true}, {TRUE, 1, true}, {FALSE, 0, true},
+        {FALSE, -1, false}, {FALSE, -2, false}, {TRUE, -1, false},
+        {TRUE, 0, true},    {TRUE, 1, true},    {FALSE, 0, true},
     };
     EXPECT_EQ(testkit_cursor_display_count(), 0);
     for (const Step& s : steps) {
@@ -288,17 +293,20 @@ TEST(Win32Failures, EachInjectableCallFailsAsPlanned)
              wc.lpszClassName = name.c_str();
              return RegisterClassA(&wc) != 0;
          }},
-        {"CreateWindowExA", TESTKIT_CREATE_WINDOW, [] { return make_recorded_window() != nullptr; }},
+        {"CreateWindowExA", TESTKIT_CREATE_WINDOW,
+         [] { return make_recorded_window() != nullptr; }},
         {"CreateMenu", TESTKIT_CREATE_MENU, [] { return CreateMenu() != nullptr; }},
         {"CreatePopupMenu", TESTKIT_CREATE_POPUP_MENU, [] { return CreatePopupMenu() != nullptr; }},
-        {"SetTimer", TESTKIT_SET_TIMER, [] { return SetTimer(win32_main_window(), 3, 100, nullptr) != 0; }},
+        {"SetTimer", TESTKIT_SET_TIMER,
+         [] { return SetTimer(win32_main_window(), 3, 100, nullptr) != 0; }},
         {"CreateAcceleratorTableA", TESTKIT_CREATE_ACCELERATOR_TABLE,
          [] { return CreateAcceleratorTableA(const_cast<ACCEL*>(&entry), 1) != nullptr; }},
         {"RegOpenKeyExA", TESTKIT_REG_OPEN_KEY,
          [] {
              HKEY key;
-             const bool ok = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Windows", 0,
-                                           KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+             const bool ok =
+                 RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Windows", 0,
+                               KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
              if (ok)
                  RegCloseKey(key);
              return ok;
@@ -306,11 +314,11 @@ TEST(Win32Failures, EachInjectableCallFailsAsPlanned)
         {"RegQueryValueExA", TESTKIT_REG_QUERY_VALUE,
          [] {
              HKEY key;
-             RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Windows", 0, KEY_QUERY_VALUE,
-                           &key);
+             RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Windows", 0,
+                           KEY_QUERY_VALUE, &key);
              DWORD value = 0, size = sizeof(value), type = 0;
-             const bool ok = RegQueryValueExA(key, "CSDVersion", nullptr, &type, (LPBYTE)&value, &size) ==
-                             ERROR_SUCCESS;
+             const bool ok = RegQueryValueExA(key, "CSDVersion", nullptr, &type, (LPBYTE)&value,
+                                              &size) == ERROR_SUCCESS;
              RegCloseKey(key);
              return ok;
          }},

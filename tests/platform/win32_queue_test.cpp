@@ -137,7 +137,8 @@ TEST(Win32Queue, IdleWaitOnlyWhenNotDrawingAndNeverPastTheNextTimer)
     testkit_advance_clock(997);
     g_waits.clear();
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, (UINT)WM_TIMER) << "the virtual clock passed the wait, so the timer is due";
+    EXPECT_EQ(msg.message, (UINT)WM_TIMER)
+        << "the virtual clock passed the wait, so the timer is due";
     ASSERT_EQ(g_waits.size(), 1u);
     EXPECT_EQ(g_waits[0], 3u);
     video_select(video_backend_headless);
@@ -157,7 +158,8 @@ TEST(Win32Queue, IdleWaitOnAVirtualClockLetsTimeRunForAProgramThatDrawsNothing)
     // A minimised program presents nothing, so only its idle waits move the clock on.
     MSG msg{};
     int peeks = 0;
-    while (!(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_TIMER) && peeks < 1000)
+    while (!(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_TIMER) &&
+           peeks < 1000)
         peeks++;
     EXPECT_EQ(msg.message, (UINT)WM_TIMER) << "the timer never came due";
     EXPECT_EQ(GetTickCount() - start, 1000u) << "the idle waits never go past the timer";
@@ -233,14 +235,16 @@ TEST(Win32Input, TranslateMessagePostsCharactersAfterWhatIsQueued)
         testkit_key_down(c.key);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-            if (msg.wParam == c.key && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)) {
+            if (msg.wParam == c.key &&
+                (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)) {
                 PostMessageA(hWnd, WM_USER, 0, 0);
                 EXPECT_TRUE(TranslateMessage(&msg)) << c.name;
                 break;
             }
         }
         PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-        EXPECT_EQ(msg.message, (UINT)WM_USER) << c.name << ": the character comes after messages already posted";
+        EXPECT_EQ(msg.message, (UINT)WM_USER)
+            << c.name << ": the character comes after messages already posted";
         UINT charMessage = 0;
         WPARAM character = 0;
         while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
@@ -350,7 +354,8 @@ TEST(Win32Accelerators, VirtualKeyEntriesMatchExactModifiers)
             if (TranslateAcceleratorA(other, accel, &msg)) {
                 translated++;
                 const auto commands = recorded(WM_COMMAND);
-                ASSERT_EQ(commands.size(), 1u) << c.name << ": sent before TranslateAcceleratorA returns";
+                ASSERT_EQ(commands.size(), 1u)
+                    << c.name << ": sent before TranslateAcceleratorA returns";
                 EXPECT_EQ(commands[0].hwnd, other) << c.name;
                 EXPECT_EQ(commands[0].wParam, MAKEWPARAM(c.command, 1)) << c.name;
                 continue;
@@ -365,7 +370,8 @@ TEST(Win32Accelerators, VirtualKeyEntriesMatchExactModifiers)
         for (UINT held : c.held)
             testkit_key_up(held);
         testkit_pump();
-        EXPECT_TRUE(recorded(WM_SYSCOMMAND).empty()) << c.name << ": a key taken by an accelerator opens no menu";
+        EXPECT_TRUE(recorded(WM_SYSCOMMAND).empty())
+            << c.name << ": a key taken by an accelerator opens no menu";
     }
 }
 

@@ -12,8 +12,8 @@
 // The style of the program's window: a pop-up with caption, sizing frame and window menu.
 constexpr DWORD kProgramStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
-inline HWND make_recorded_window(DWORD style = kProgramStyle, int x = 100, int y = 100, int width = 648,
-                                 int height = 526)
+inline HWND make_recorded_window(DWORD style = kProgramStyle, int x = 100, int y = 100,
+                                 int width = 648, int height = 526)
 {
     static bool registered = false;
     if (!registered) {
@@ -24,8 +24,8 @@ inline HWND make_recorded_window(DWORD style = kProgramStyle, int x = 100, int y
         wc.lpszClassName = "RecordedClass";
         registered = RegisterClassA(&wc) != 0;
     }
-    return CreateWindowExA(0, "RecordedClass", "Recorded", style, x, y, width, height, nullptr, nullptr,
-                           nullptr, nullptr);
+    return CreateWindowExA(0, "RecordedClass", "Recorded", style, x, y, width, height, nullptr,
+                           nullptr, nullptr, nullptr);
 }
 
 // A shown, active window of the program's style with nothing recorded yet.

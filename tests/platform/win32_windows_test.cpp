@@ -44,18 +44,24 @@ TEST(Win32Windows, CreationAndFirstShowSendTheirMessagesInOrder)
         std::vector<UINT> creation;
         std::vector<UINT> show;
     };
-    const std::vector<UINT> activation = {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
-                                          WM_ACTIVATE,   WM_SETFOCUS,          WM_NCPAINT,     WM_ERASEBKGND,
-                                          WM_WINDOWPOSCHANGED};
+    const std::vector<UINT> activation = {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP,
+                                          WM_NCACTIVATE, WM_ACTIVATE,          WM_SETFOCUS,
+                                          WM_NCPAINT,    WM_ERASEBKGND,        WM_WINDOWPOSCHANGED};
     std::vector<UINT> overlappedShow = activation;
     overlappedShow.push_back(WM_SIZE);
     overlappedShow.push_back(WM_MOVE);
     const Case cases[] = {
-        {"pop-up", kProgramStyle,
-         {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}, activation},
-        {"overlapped", WS_OVERLAPPEDWINDOW, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE},
+        {"pop-up",
+         kProgramStyle,
+         {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE},
+         activation},
+        {"overlapped",
+         WS_OVERLAPPEDWINDOW,
+         {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE},
          overlappedShow},
-        {"fixed pop-up", WS_POPUP | WS_CAPTION, {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE},
+        {"fixed pop-up",
+         WS_POPUP | WS_CAPTION,
+         {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE},
          activation},
     };
     for (const Case& c : cases) {
@@ -68,7 +74,8 @@ TEST(Win32Windows, CreationAndFirstShowSendTheirMessagesInOrder)
         EXPECT_EQ(testkit_recorded_ids(), c.show) << c.name;
         testkit_clear_recorded();
         EXPECT_TRUE(ShowWindow(hWnd, SW_SHOW)) << c.name;
-        EXPECT_TRUE(testkit_recorded_ids().empty()) << c.name << ": showing a shown window sends nothing";
+        EXPECT_TRUE(testkit_recorded_ids().empty())
+            << c.name << ": showing a shown window sends nothing";
         DestroyWindow(hWnd);
     }
 }
@@ -95,7 +102,8 @@ TEST(Win32Windows, CreationReportsTheClientAreaOfTheFrame)
 
 TEST(Win32Windows, CreationFailsCleanly)
 {
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr),
               nullptr);
     // A procedure that refuses WM_CREATE destroys the window before CreateWindowExA returns.
     testkit_record_forward([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
@@ -142,21 +150,33 @@ TEST(Win32Windows, SizeAndMoveArriveInsideTheCallThatCausedThem)
         std::vector<Report> expected;
     };
     const Case cases[] = {
-        {"SetWindowPos resize and move", kProgramStyle,
-         [](HWND h, HMENU) { SetWindowPos(h, nullptr, 10, 20, 808, 627, SWP_SHOWWINDOW | SWP_NOZORDER); },
+        {"SetWindowPos resize and move",
+         kProgramStyle,
+         [](HWND h, HMENU) {
+             SetWindowPos(h, nullptr, 10, 20, 808, 627, SWP_SHOWWINDOW | SWP_NOZORDER);
+         },
          {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)}, {WM_MOVE, 0, MAKELPARAM(14, 43)}}},
-        {"SetWindowPos move only", kProgramStyle,
+        {"SetWindowPos move only",
+         kProgramStyle,
          [](HWND h, HMENU) { SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
          {{WM_MOVE, 0, MAKELPARAM(4, 23)}}},
-        {"SetWindowPos to the same rectangle", kProgramStyle,
-         [](HWND h, HMENU) { SetWindowPos(h, nullptr, 100, 100, 648, 526, SWP_SHOWWINDOW | SWP_NOZORDER); },
+        {"SetWindowPos to the same rectangle",
+         kProgramStyle,
+         [](HWND h, HMENU) {
+             SetWindowPos(h, nullptr, 100, 100, 648, 526, SWP_SHOWWINDOW | SWP_NOZORDER);
+         },
          {}},
-        {"SetMenu", kProgramStyle, [](HWND h, HMENU m) { SetMenu(h, m); },
+        {"SetMenu",
+         kProgramStyle,
+         [](HWND h, HMENU m) { SetMenu(h, m); },
          {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)}}},
-        {"first ShowWindow of an overlapped window", WS_OVERLAPPEDWINDOW,
+        {"first ShowWindow of an overlapped window",
+         WS_OVERLAPPEDWINDOW,
          [](HWND h, HMENU) { ShowWindow(h, SW_SHOW); },
          {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 499)}, {WM_MOVE, 0, MAKELPARAM(104, 123)}}},
-        {"ShowWindow minimise", kProgramStyle, [](HWND h, HMENU) { ShowWindow(h, SW_MINIMIZE); },
+        {"ShowWindow minimise",
+         kProgramStyle,
+         [](HWND h, HMENU) { ShowWindow(h, SW_MINIMIZE); },
          {{WM_MOVE, 0, MAKELPARAM(-32000, -32000)}, {WM_SIZE, SIZE_MINIMIZED, 0}}},
     };
     testkit_record_forward(guarded_forward);
@@ -171,7 +191,8 @@ TEST(Win32Windows, SizeAndMoveArriveInsideTheCallThatCausedThem)
         testkit_pump();
         ASSERT_EQ(g_reports.size(), c.expected.size()) << c.name;
         for (size_t i = 0; i < c.expected.size(); i++) {
-            EXPECT_TRUE(g_reports[i].second) << c.name << ": report " << i << " came after the call";
+            EXPECT_TRUE(g_reports[i].second)
+                << c.name << ": report " << i << " came after the call";
             EXPECT_EQ(g_reports[i].first.message, c.expected[i].message) << c.name << " " << i;
             EXPECT_EQ(g_reports[i].first.wParam, c.expected[i].wParam) << c.name << " " << i;
             EXPECT_EQ(g_reports[i].first.lParam, c.expected[i].lParam) << c.name << " " << i;
@@ -236,9 +257,9 @@ TEST(Win32Windows, DestroyWindowTearsEverythingDown)
     testkit_clear_recorded();
 
     ASSERT_TRUE(DestroyWindow(hWnd));
-    EXPECT_EQ(testkit_recorded_ids(),
-              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE,
-                                 WM_ACTIVATEAPP, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(testkit_recorded_ids(), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
+                                                         WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP,
+                                                         WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(hWnd));
     EXPECT_EQ(GetMenuItemCount(bar), -1) << "the window's menu goes with it";
     EXPECT_EQ(GetMenuItemCount(popup), -1) << "and so do its pop-ups";
@@ -275,11 +296,13 @@ TEST(Win32Windows, StyleIsStoredAtOnceAndTheFrameFollowsTheNextResize)
     HWND hWnd = make_active_window();
     const LONG previous = SetWindowLongA(hWnd, GWL_STYLE, (LONG)(kProgramStyle & ~WS_THICKFRAME));
     EXPECT_EQ((DWORD)previous, kProgramStyle | WS_VISIBLE);
-    EXPECT_EQ((DWORD)GetWindowLongA(hWnd, GWL_STYLE), (kProgramStyle & ~WS_THICKFRAME) | WS_VISIBLE);
+    EXPECT_EQ((DWORD)GetWindowLongA(hWnd, GWL_STYLE),
+              (kProgramStyle & ~WS_THICKFRAME) | WS_VISIBLE);
     RECT client;
     GetClientRect(hWnd, &client);
     EXPECT_EQ(client.right, 640) << "the frame is not recomputed yet";
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     GetClientRect(hWnd, &client);
     EXPECT_EQ(client.right, 642);
     EXPECT_EQ(client.bottom, 501);
@@ -353,9 +376,10 @@ TEST(Win32DefWindowProc, KeyMenuRunsTheMenuLoopOnAWindowWithABar)
     testkit_choose_menu_command(19802);
     testkit_key(VK_F10);
     testkit_pump();
-    EXPECT_EQ(recorded_among({WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND}),
-              (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_EXITMENULOOP, WM_ENTERMENULOOP, WM_INITMENU,
-                                 WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND}));
+    EXPECT_EQ(recorded_among(
+                  {WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND}),
+              (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_EXITMENULOOP, WM_ENTERMENULOOP,
+                                 WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND}));
     const auto commands = recorded(WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].wParam, MAKEWPARAM(19802, 0));
