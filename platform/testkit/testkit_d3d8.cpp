@@ -40,3 +40,11 @@ uint32_t testkit_d3d_stored_pixel(IDirect3DSurface8* surface, int x, int y)
     std::memcpy(&value, s->memory.data() + size_t(y) * s->raster.pitch + size_t(x) * bytes, size_t(bytes));
     return value;
 }
+
+// ---- Device creation as accepted (added for the shell's device tests) ----
+
+TestkitDeviceCreation testkit_d3d_device_creation(IDirect3DDevice8* device)
+{
+    const D3d8Device* d = static_cast<const D3d8Device*>(device);
+    return {d->deviceType, d->focusWindow, d->behaviorFlags, d->params};
+}

@@ -36,3 +36,16 @@ int testkit_d3d_live_objects(void);
 
 // A pixel of any surface as stored (16 or 32 bits), read without locking it.
 uint32_t testkit_d3d_stored_pixel(IDirect3DSurface8* surface, int x, int y);
+
+// ---- Device creation as accepted (added for the shell's device tests) ----
+
+// What CreateDevice (or the last Reset) settled for a device: the device type, focus
+// window and behaviour flags it was created with, and the presentation parameters as the
+// personality accepted them (sizes resolved, BackBufferCount at least 1).
+struct TestkitDeviceCreation {
+    D3DDEVTYPE deviceType;
+    HWND focusWindow;
+    DWORD behaviorFlags;
+    D3DPRESENT_PARAMETERS params;
+};
+TestkitDeviceCreation testkit_d3d_device_creation(IDirect3DDevice8* device);

@@ -3,14 +3,14 @@
 // application's menus surviving a release.
 #include "tests/d3d/shell_fixture.h"
 
-#include "d3d8/d3d8_internal.h"
+#include "testkit/testkit_d3d8.h"
 
 namespace {
 
 // What CreateDevice was given, as the Direct3D personality accepted it.
-const D3d8Device& CreatedDevice()
+TestkitDeviceCreation CreatedDevice()
 {
-    return *static_cast<D3d8Device*>(D3DFE.lpDev8);
+    return testkit_d3d_device_creation(D3DFE.lpDev8);
 }
 
 class DeviceTest : public ShellTest {};
@@ -72,7 +72,7 @@ TEST_P(PresentTest, ParametersFollowTheRenderingVariables)
     D3DFE.bLockableBackBuffer = c.lockable;
     ASSERT_EQ(Initialise(), 1) << testkit_debug_text();
 
-    const D3DPRESENT_PARAMETERS& p = CreatedDevice().params;
+    const D3DPRESENT_PARAMETERS p = CreatedDevice().params;
     EXPECT_EQ(p.BackBufferWidth, c.full ? c.width : D3DFE.dwWindowWidth);
     EXPECT_EQ(p.BackBufferHeight, c.full ? c.height : D3DFE.dwWindowHeight);
     EXPECT_EQ(p.BackBufferFormat, c.format);
