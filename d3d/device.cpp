@@ -13,25 +13,12 @@ BOOL b3DMenusCreated;
 
 static void D3DFEReleaseZBuffer(void)
 {
-    if (D3DFE.lpDDSZBuffer == NULL)
-        return;
-    ULONG nCount = D3DFE.lpDDSZBuffer->Release();
-    D3DFEDebugPrintf("%s released. Ref count=%d\n", "D3DFE.lpDDSZBuffer", (int)nCount);
-    D3DFE.lpDDSZBuffer = NULL;
+    D3DFEReleaseObject(D3DFE.lpDDSZBuffer, "D3DFE.lpDDSZBuffer");
 }
 
 static void D3DFEReleaseDevice(void)
 {
-    if (D3DFE.lpDev8 == NULL)
-        return;
-    ULONG nCount = D3DFE.lpDev8->Release();
-    D3DFEDebugPrintf("%s released. Ref count=%d\n", "D3DFE.lpDev8", (int)nCount);
-    D3DFE.lpDev8 = NULL;
-}
-
-static void D3DFEErrorBox(const char* szText)
-{
-    MessageBoxA(D3DFE.hWnd, szText, D3DFE.szCaption, MB_ICONERROR);
+    D3DFEReleaseObject(D3DFE.lpDev8, "D3DFE.lpDev8");
 }
 
 static DWORD D3DFEBehaviourFlags(void)
@@ -92,14 +79,14 @@ static int D3DFECreateZBuffer(DWORD dwWidth, DWORD dwHeight)
         D3DFE.lpDDSZBuffer = NULL;
         OutputDebugStringA("Tervane *ERROR* : CreateDepthStencilSurface() failed.\n");
         D3DFEShowCursor(1);
-        D3DFEErrorBox("Failed to create Z-Buffer surface\nExiting program");
+        D3DFEErrorBox(D3DFE.hWnd, "Failed to create Z-Buffer surface\nExiting program");
         D3DFEReleaseDevice();
         return 0;
     }
     if (D3DFE.lpDev8->SetRenderTarget(NULL, D3DFE.lpDDSZBuffer) != D3D_OK) {
         OutputDebugStringA("Tervane *ERROR* : SetRenderTarget() failed.\n");
         D3DFEShowCursor(1);
-        D3DFEErrorBox("Unable to attach depth buffer to back buffer\nExiting program");
+        D3DFEErrorBox(D3DFE.hWnd, "Unable to attach depth buffer to back buffer\nExiting program");
         D3DFEReleaseZBuffer();
         D3DFEReleaseDevice();
         return 0;
@@ -182,7 +169,7 @@ int D3DFEInitialiseDirect3D(int nAdapter, BOOL bFullScreen, int nMode,
         D3DFE.lpDev8 = NULL;
         OutputDebugStringA("Tervane *ERROR* : CreateDevice() failed.\n");
         D3DFEShowCursor(1);
-        D3DFEErrorBox("Failed to create Direct3D device\nExiting program");
+        D3DFEErrorBox(D3DFE.hWnd, "Failed to create Direct3D device\nExiting program");
         return 0;
     }
 
@@ -210,7 +197,7 @@ int D3DFEInitialiseDirect3D(int nAdapter, BOOL bFullScreen, int nMode,
         D3DFEShowCursor(1);
         OutputDebugStringA("Tervane *ERROR* : InitView() failed.\n");
         if (!(D3DFE.dwFlags & PREF_NO_ERROR_BOXES))
-            D3DFEErrorBox("The InitView() function has failed\nExiting program");
+            D3DFEErrorBox(D3DFE.hWnd, "The InitView() function has failed\nExiting program");
         D3DFEReleaseZBuffer();
         D3DFEReleaseDevice();
         return 0;

@@ -168,6 +168,22 @@ void D3DFESetDefaults(void);
 // Formats a line and writes it to the debugger output (lines longer than 1 KB are cut).
 void D3DFEDebugPrintf(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
 
+// Shows an error box titled with the caption (hOwner NULL: no owner).
+void D3DFEErrorBox(HWND hOwner, const char* szText);
+
+// Releases a Direct3D object held in a shell field, writes "<szName> released. Ref
+// count=<n>" with the count that Release returned, and clears the field; a NULL field is
+// left alone.
+template <typename T>
+void D3DFEReleaseObject(T*& lpObject, const char* szName)
+{
+    if (lpObject == NULL)
+        return;
+    ULONG nCount = lpObject->Release();
+    D3DFEDebugPrintf("%s released. Ref count=%d\n", szName, (int)nCount);
+    lpObject = NULL;
+}
+
 // Start-up, main loop and shutdown
 BOOL D3DFECheckWindowsVersion(DWORD dwMajor, DWORD dwMinor, DWORD dwServicePack);
 void D3DFEComputeWindowRect(void);

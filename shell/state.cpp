@@ -74,3 +74,8 @@ void D3DFEDebugPrintf(const char* szFormat, ...)
     va_end(args);
     OutputDebugStringA(szLine);
 }
+
+void D3DFEErrorBox(HWND hOwner, const char* szText)
+{
+    MessageBoxA(hOwner, szText, D3DFE.szCaption, MB_ICONERROR);
+}

@@ -91,16 +91,7 @@ void D3DFEShutdown(void)
 
 static void D3DFEReleaseD3DObject(void)
 {
-    if (D3DFE.lpD3D8 == NULL)
-        return;
-    ULONG nCount = D3DFE.lpD3D8->Release();
-    D3DFEDebugPrintf("%s released. Ref count=%d\n", "D3DFE.lpD3D8", (int)nCount);
-    D3DFE.lpD3D8 = NULL;
-}
-
-static void D3DFEErrorBox(HWND hOwner, const char* szText)
-{
-    MessageBoxA(hOwner, szText, D3DFE.szCaption, MB_ICONERROR);
+    D3DFEReleaseObject(D3DFE.lpD3D8, "D3DFE.lpD3D8");
 }
 
 // A start-up failure before the application was set up: report it and end with code 0.

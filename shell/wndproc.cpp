@@ -296,7 +296,7 @@ static void D3DFESizeRebuildFailed(HWND hWnd)
 {
     OutputDebugStringA(
         "Tervane *ERROR* : D3DFEInitialiseDirect3D() failed in D3DFEHandleWM_SIZE().\n");
-    MessageBoxA(hWnd, "Failed to recreate Direct3D variables\n", D3DFE.szCaption, MB_ICONERROR);
+    D3DFEErrorBox(hWnd, "Failed to recreate Direct3D variables\n");
     D3DFEShutdown();
 }
 
