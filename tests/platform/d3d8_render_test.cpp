@@ -13,17 +13,14 @@ namespace {
 // The colour the demonstration adds: alpha 255, red 15, green 9, blue 31.
 constexpr D3DCOLOR kDark = 0xFF0F091F;
 
-int Widen5(int c) { return (c << 3) | (c >> 2); }
-int Widen6(int c) { return (c << 2) | (c >> 4); }
-
 // Stored R5G6B5 after k additions of kDark, each written back to 16 bits at once.
 uint32_t PerDrawTruncation(int k)
 {
     int r = 0, g = 0, b = 0;
     for (int i = 0; i < k; ++i) {
-        r = std::min(255, Widen5(r) + 15) >> 3;
-        g = std::min(255, Widen6(g) + 9) >> 2;
-        b = std::min(255, Widen5(b) + 31) >> 3;
+        r = std::min(255, test_widen5(r) + 15) >> 3;
+        g = std::min(255, test_widen6(g) + 9) >> 2;
+        b = std::min(255, test_widen5(b) + 31) >> 3;
     }
     return uint32_t(r << 11 | g << 5 | b);
 }
@@ -32,9 +29,9 @@ uint32_t PerDrawTruncation(int k)
 // per channel and written once.
 uint32_t SumOnto(uint32_t stored, int k)
 {
-    const int r = std::min(255, Widen5(int(stored >> 11) & 31) + 15 * k);
-    const int g = std::min(255, Widen6(int(stored >> 5) & 63) + 9 * k);
-    const int b = std::min(255, Widen5(int(stored) & 31) + 31 * k);
+    const int r = std::min(255, test_widen5(int(stored >> 11) & 31) + 15 * k);
+    const int g = std::min(255, test_widen6(int(stored >> 5) & 63) + 9 * k);
+    const int b = std::min(255, test_widen5(int(stored) & 31) + 31 * k);
     return uint32_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 
@@ -216,7 +213,7 @@ TEST_F(D3d8Test, TileRendererWritesTheSceneWhenTheTargetIsLockedOrChanged)
     IDirect3DSurface8* other = nullptr;
     ASSERT_EQ(lpDev->CreateRenderTarget(8, 8, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, FALSE, &other), D3D_OK);
     ASSERT_EQ(lpDev->SetRenderTarget(other, NULL), D3D_OK);
-    const int r = std::min(255, Widen5(int(SumTruncation(3) >> 11)) + 45) >> 3;
+    const int r = std::min(255, test_widen5(int(SumTruncation(3) >> 11)) + 45) >> 3;
     EXPECT_EQ(testkit_d3d_stored_pixel(back, 2, 2) >> 11, uint32_t(r));
     ASSERT_EQ(lpDev->EndScene(), D3D_OK);
     back->Release();

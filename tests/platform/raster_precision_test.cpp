@@ -23,9 +23,6 @@ Rgb565 split565(uint32_t raw) {
     return {(int)(raw >> 11) & 31, (int)(raw >> 5) & 63, (int)raw & 31};
 }
 
-int widen5(int c) { return (c << 3) | (c >> 2); }
-int widen6(int c) { return (c << 2) | (c >> 4); }
-
 // Stores an 8-bit value in `bits`: truncation, or the dithered form for the threshold t.
 int store(int v, int bits, bool dither, int t) {
     if (!dither) return v >> (8 - bits);
@@ -59,8 +56,8 @@ TEST(RasterPrecision, SixteenBitSumsPerDrawAndPerScene) {
     for (int k = 1; k <= 20; ++k) {
         // Immediate: every draw reads the stored value back by bit replication, adds and
         // truncates again.
-        perDraw = {std::min(31, (widen5(perDraw.r) + 15) >> 3), std::min(63, (widen6(perDraw.g) + 9) >> 2),
-                   std::min(31, (widen5(perDraw.b) + 31) >> 3)};
+        perDraw = {std::min(31, (test_widen5(perDraw.r) + 15) >> 3), std::min(63, (test_widen6(perDraw.g) + 9) >> 2),
+                   std::min(31, (test_widen5(perDraw.b) + 31) >> 3)};
         // Tile, one scene: the exact sum, saturated at 8 bits, truncated once.
         Rgb565 exact = {std::min(255, 15 * k) >> 3, std::min(255, 9 * k) >> 2, std::min(255, 31 * k) >> 3};
 
@@ -97,9 +94,9 @@ TEST(RasterPrecision, DitherGivesTheOrderedPattern) {
                 EXPECT_EQ(split565(tileOne.raw(x, y)), once) << "tile k " << k << " at " << x << "," << y;
                 Rgb565 each = {0, 0, 0};
                 for (int i = 0; i < k; ++i)
-                    each = {store(std::min(255, widen5(each.r) + 15), 5, true, t),
-                            store(std::min(255, widen6(each.g) + 9), 6, true, t),
-                            store(std::min(255, widen5(each.b) + 31), 5, true, t)};
+                    each = {store(std::min(255, test_widen5(each.r) + 15), 5, true, t),
+                            store(std::min(255, test_widen6(each.g) + 9), 6, true, t),
+                            store(std::min(255, test_widen5(each.b) + 31), 5, true, t)};
                 EXPECT_EQ(split565(immediate.raw(x, y)), each) << "immediate k " << k << " at " << x << "," << y;
             }
         }

@@ -70,6 +70,10 @@ inline std::vector<RasterVertex> test_quad(float x0, float y0, float x1, float y
             test_vertex(x0, y0, diffuse), test_vertex(x1, y1, diffuse), test_vertex(x0, y1, diffuse)};
 }
 
+// A 5- or 6-bit channel read back at 8 bits by bit replication, as 16-bit targets are read.
+inline int test_widen5(int c) { return (c << 3) | (c >> 2); }
+inline int test_widen6(int c) { return (c << 2) | (c >> 4); }
+
 // Mean absolute difference per colour channel (0..255) between two pictures of one size,
 // such as a 16-bit picture and the 32-bit one it should approach.
 inline double test_mean_abs_error(const RasterSurface& low, const RasterSurface& high) {
