@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 
+#include "raster/raster_internal.h"
 #include "raster_test_support.h"
 
 namespace {
@@ -299,6 +300,42 @@ TEST(RasterTexture, BilinearAndPointSamplingOfATwoByTwoTexture) {
             for (int x = 0; x < 4; ++x)
                 EXPECT_EQ((color.pixel(x, y) >> 16) & 0xFF, (uint32_t)c.red[x])
                     << "filter " << c.magFilter << " address " << c.address << " pixel " << x << "," << y;
+    }
+}
+
+TEST(RasterTexture, MinifiedDrawsUseTheMinificationFilter) {
+    // Columns of red 0, 255, 0, 255 squeezed into 2x2 pixels: the pixel centres fall at
+    // u = 0.25 and 0.75, on texels 1 and 3 for a point sample and halfway between texels
+    // 0 and 1 (2 and 3) for a bilinear one.
+    TestSurface texture(4, 4, RASTER_FMT_A8R8G8B8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            raster_write_pixel(&texture.surface, x, y, x % 2 ? 0xFFFF0000u : 0xFF000000u, false);
+    struct Case {
+        uint32_t minFilter, magFilter;
+        uint32_t red;
+    } cases[] = {
+        {RASTER_TEXF_LINEAR, RASTER_TEXF_POINT, 128},
+        {RASTER_TEXF_POINT, RASTER_TEXF_LINEAR, 255},
+    };
+    for (const Case& c : cases) {
+        TestSurface color(2, 2, RASTER_FMT_X8R8G8B8);
+        RasterTarget target = {&color.surface, nullptr, nullptr};
+        RasterState state = test_state(2, 2, false);
+        state.stage[0] = RasterStage{RASTER_TOP_MODULATE, RASTER_TA_TEXTURE, RASTER_TA_DIFFUSE, RASTER_TOP_SELECTARG1,
+                                     RASTER_TA_TEXTURE, RASTER_TA_DIFFUSE, RASTER_TADDRESS_WRAP, RASTER_TADDRESS_WRAP,
+                                     c.magFilter, c.minFilter};
+        state.texture = &texture.surface;
+        state.hasTexCoords = true;
+        std::vector<RasterVertex> quad = {
+            test_vertex(-0.5f, -0.5f, 0xFFFFFFFFu, 0, 0), test_vertex(1.5f, -0.5f, 0xFFFFFFFFu, 1, 0),
+            test_vertex(1.5f, 1.5f, 0xFFFFFFFFu, 1, 1),   test_vertex(-0.5f, -0.5f, 0xFFFFFFFFu, 0, 0),
+            test_vertex(1.5f, 1.5f, 0xFFFFFFFFu, 1, 1),   test_vertex(-0.5f, 1.5f, 0xFFFFFFFFu, 0, 1)};
+        ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ((color.pixel(x, y) >> 16) & 0xFF, c.red)
+                    << "min filter " << c.minFilter << " pixel " << x << "," << y;
     }
 }
 
