@@ -43,6 +43,8 @@ int D3DFEGetDirect3DConfig(void);
 int D3DFEFindMode(int nAdapter, int nWidth, int nHeight, int nBPP);
 // Bits per pixel of a format; 0 for a format without a known depth.
 int D3DFEFormatBitDepth(D3DFORMAT Format);
+// Mode nMode of adapter nAdapter, or NULL while none is validly selected.
+const DisplayMode* D3DFECurrentMode(void);
 
 // The display mode whose format the capability checks test and the back buffer takes.
 // Full screen: the current mode when nAdapter is the current adapter, the adapter's safe

@@ -151,6 +151,16 @@ int D3DFEFindMode(int nAdapter, int nWidth, int nHeight, int nBPP)
     return -1;
 }
 
+const DisplayMode* D3DFECurrentMode(void)
+{
+    if (D3DFE.nAdapter < 0 || D3DFE.nAdapter >= nNumberOfAdapters)
+        return NULL;
+    const AdapterInfo& adapter = Adapter[D3DFE.nAdapter];
+    if (D3DFE.nMode < 0 || D3DFE.nMode >= adapter.nNumberOfModes)
+        return NULL;
+    return &adapter.Mode[D3DFE.nMode];
+}
+
 int D3DFEFormatBitDepth(D3DFORMAT Format)
 {
     switch (Format) {

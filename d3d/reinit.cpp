@@ -74,9 +74,13 @@ int TervaneReinitialise(int nAdapter, DWORD dwDeviceType, BOOL bFullScreen,
     int nMode;
     BOOL bModeChosen;
     if (bFullScreen) {
-        const DisplayMode& current = Adapter[D3DFE.nAdapter].Mode[D3DFE.nMode];
-        nMode = D3DFEFindExactMode(nAdapter, dwWidth ? dwWidth : current.Width,
-                                   dwHeight ? dwHeight : current.Height, Format);
+        // Without a valid current mode a size of 0 matches nothing.
+        const DisplayMode* pCurrent = D3DFECurrentMode();
+        if (dwWidth == 0 && pCurrent != NULL)
+            dwWidth = pCurrent->Width;
+        if (dwHeight == 0 && pCurrent != NULL)
+            dwHeight = pCurrent->Height;
+        nMode = D3DFEFindExactMode(nAdapter, dwWidth, dwHeight, Format);
         if (nMode == -1) {
             OutputDebugStringA("Tervane *WARNING* : Resolution not supported\n");
             return 0;

@@ -123,12 +123,8 @@ static DWORD D3DFECurrentBitDepth(void)
 {
     if (!D3DFE.bFullScreen)
         return D3DFE.dwDesktopBPP;
-    if (D3DFE.nAdapter < 0 || D3DFE.nAdapter >= nNumberOfAdapters)
-        return 0;
-    const AdapterInfo& adapter = Adapter[D3DFE.nAdapter];
-    if (D3DFE.nMode < 0 || D3DFE.nMode >= adapter.nNumberOfModes)
-        return 0;
-    return (DWORD)D3DFEFormatBitDepth(adapter.Mode[D3DFE.nMode].Format);
+    const DisplayMode* pMode = D3DFECurrentMode();
+    return pMode ? (DWORD)D3DFEFormatBitDepth(pMode->Format) : 0;
 }
 
 void TervaneQuery(int nVariable, DWORD_PTR* pdwValue)

@@ -15,17 +15,6 @@
 #include "d3d/d3d.h"
 #include "menus/menus.h"
 
-// The mode nMode of adapter nAdapter, or NULL while none is validly selected.
-static const DisplayMode* D3DFECurrentMode(void)
-{
-    if (D3DFE.nAdapter < 0 || D3DFE.nAdapter >= nNumberOfAdapters)
-        return NULL;
-    const AdapterInfo& adapter = Adapter[D3DFE.nAdapter];
-    if (D3DFE.nMode < 0 || D3DFE.nMode >= adapter.nNumberOfModes)
-        return NULL;
-    return &adapter.Mode[D3DFE.nMode];
-}
-
 // [SECTION] Device change
 
 // The nine rendering variables. A command fills in the ones it changes and names them
