@@ -129,7 +129,8 @@ TEST_F(D3d8Test, DemonstrationSceneIsCloseTo32BitsOnlyAsOneSceneOnTheTileAdapter
         lpDev->SetRenderState(D3DRS_DITHERENABLE, TRUE);
         lpDev->SetRenderState(D3DRS_CLIPPING, FALSE);
         lpDev->SetRenderState(D3DRS_LIGHTING, FALSE);
-        // Draws the scene into a new lockable render target and returns a view of its pixels.
+        // Draws the scene into a new lockable render target and returns a view of its pixels
+        // (where a lock shows them; they stay there while the target lives).
         std::vector<IDirect3DSurface8*> targets;
         auto render = [&](D3DFORMAT format, bool oneScene) {
             IDirect3DSurface8* target = nullptr;
