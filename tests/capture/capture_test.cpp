@@ -255,7 +255,7 @@ TEST_F(Capture, FailuresWriteNothingAndReturnZero)
 // files larger than 2000 bytes, is reported and deleted.
 TEST_F(Capture, FileThatCannotBeWrittenCompletelyIsDeleted)
 {
-    CreateDevice(false, 64, 48);   // a file of 9270 bytes
+    CreateDevice(true, 640, 480);   // a file far larger than any stream buffer
     const int nObjects = testkit_d3d_live_objects();
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit old;
