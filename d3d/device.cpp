@@ -218,7 +218,7 @@ static void D3DFEDetachApplicationMenus(void)
     for (int i = 0; i < nItems; i++) {
         char szText[D3DFE_APP_MENU_TEXT_SIZE];
         GetMenuStringA(D3DFE.hAppMenu, (UINT)i, szText, sizeof(szText), MF_BYPOSITION);
-        if (lstrcmpiA(szText, "File") != 0 && lstrcmpiA(szText, "&File") != 0) {
+        if (!D3DFEIsFileMenuText(szText)) {
             HMENU hPopup = GetSubMenu(D3DFE.hAppMenu, i);
             RemoveMenu(D3DFE.hMainMenu, (UINT)(UINT_PTR)hPopup, MF_BYCOMMAND);
             continue;

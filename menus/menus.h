@@ -42,6 +42,9 @@
 // ---------------------------------------------------------------------------------------
 
 int  D3DFEBuildMenus(void);
+// Whether an application pop-up's title names the File menu ("File" or "&File", any case):
+// its entries join the shell's File pop-up instead of standing on the bar.
+bool D3DFEIsFileMenuText(const char* szText);
 void D3DFEUpdateMenus(void);
 void D3DFEBuildAccelerators(void);
 

@@ -34,7 +34,7 @@ static const ACCEL ShellAccelerators[D3DFE_SHELL_ACCELERATORS] = {
     { FVIRTKEY,        VK_F12,    IDM_SCREEN_CAPTURE },
 };
 
-static bool D3DFEIsFileMenuText(const char* szText)
+bool D3DFEIsFileMenuText(const char* szText)
 {
     return lstrcmpiA(szText, "File") == 0 || lstrcmpiA(szText, "&File") == 0;
 }
