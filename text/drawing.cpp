@@ -73,16 +73,18 @@ bool BuildInto(IDirect3DVertexBuffer8* lpVB, size_t nChars, float fX, float fY, 
     return true;
 }
 
-// Replaces a title's buffer with one built from szText (none for an empty text).
-void BuildTitle(IDirect3DVertexBuffer8** ppVB, int* pnVertices, float fX, float fY, float fScale,
+// Replaces a title's buffer with one built from szText (none for an empty text); false
+// when the buffer could not be created or filled.
+bool BuildTitle(IDirect3DVertexBuffer8** ppVB, int* pnVertices, float fX, float fY, float fScale,
                 D3DCOLOR dwColour, const char* szText)
 {
     ReleaseAndClear(*ppVB);
     *pnVertices = 0;
     size_t nLength = szText ? std::strlen(szText) : 0;
-    if (nLength == 0 || !EnsureVertexBuffer(ppVB, DWORD(nLength * GLYPHON_QUAD_BYTES)))
-        return;
-    BuildInto(*ppVB, nLength, fX, fY, fScale, dwColour, szText, pnVertices);
+    if (nLength == 0)
+        return true;
+    return EnsureVertexBuffer(ppVB, DWORD(nLength * GLYPHON_QUAD_BYTES)) &&
+           BuildInto(*ppVB, nLength, fX, fY, fScale, dwColour, szText, pnVertices);
 }
 
 }   // namespace
@@ -133,8 +135,8 @@ int GlyphonBuildTextQuads(float fZ, float fX, float fY, float fScale, D3DCOLOR d
     return nVertices;
 }
 
-void GlyphonBuildFrame(D3DCOLOR dwColour, float fZ, float fX, float fY, float fWidth, float fHeight,
-                       IDirect3DVertexBuffer8** ppVB)
+int GlyphonBuildFrame(D3DCOLOR dwColour, float fZ, float fX, float fY, float fWidth, float fHeight,
+                      IDirect3DVertexBuffer8** ppVB)
 {
     const float sx = Glyphon.fScreenScaleX;
     const float sy = Glyphon.fScreenScaleY;
@@ -150,14 +152,15 @@ void GlyphonBuildFrame(D3DCOLOR dwColour, float fZ, float fX, float fY, float fW
     static const float kTexel[4] = {0, 0.375f, 0.625f, 1};
 
     if (!EnsureVertexBuffer(ppVB, GLYPHON_FRAME_VERTICES * GLYPHON_VERTEX_SIZE))
-        return;
+        return 0;
     BYTE* pData = nullptr;
     if ((*ppVB)->Lock(0, 0, &pData, 0) != D3D_OK)
-        return;
+        return 0;
     for (const auto& corner : kCorner)
         WriteVertex(pData, X[corner[0]], Y[corner[1]], fZ, dwColour, kTexel[corner[0]],
                     1 - kTexel[corner[1]]);
     (*ppVB)->Unlock();
+    return 1;
 }
 
 // [SECTION] Window buffers
@@ -169,25 +172,29 @@ float GlyphonTitleHeight(const TextWindow* pWin)
     return pWin->fTitleScale < 0 ? 24 : pWin->fTitleScale * 23.5f + 16;
 }
 
-void GlyphonUpdateTitle(int nWin)
+int GlyphonUpdateTitle(int nWin)
 {
     TextWindow* pWin = GlyphonWindowRecord(nWin);
     const float fTitleY = pWin->fPosY + 7;
-    BuildTitle(&pWin->lpTitleLeftVB, &pWin->nTitleLeftVertices, pWin->fPosX + 6, fTitleY,
-               pWin->fTitleScale, pWin->dwTitleLeftColour, pWin->pszTitleLeft);
+    const bool bLeft = BuildTitle(&pWin->lpTitleLeftVB, &pWin->nTitleLeftVertices, pWin->fPosX + 6,
+                                  fTitleY, pWin->fTitleScale, pWin->dwTitleLeftColour,
+                                  pWin->pszTitleLeft);
     const float fRightWidth = GlyphonMeasureString(pWin->fTitleScale, pWin->pszTitleRight);
     float fOffset = pWin->fWidth - fRightWidth - 6;
     if (fOffset < pWin->fTitleRightMin)
         fOffset = pWin->fTitleRightMin;
-    BuildTitle(&pWin->lpTitleRightVB, &pWin->nTitleRightVertices, pWin->fPosX + fOffset, fTitleY,
-               pWin->fTitleScale, pWin->dwTitleRightColour, pWin->pszTitleRight);
+    const bool bRight = BuildTitle(&pWin->lpTitleRightVB, &pWin->nTitleRightVertices,
+                                   pWin->fPosX + fOffset, fTitleY, pWin->fTitleScale,
+                                   pWin->dwTitleRightColour, pWin->pszTitleRight);
+    return bLeft && bRight;
 }
 
-void GlyphonUpdateLines(int nWin)
+int GlyphonUpdateLines(int nWin)
 {
     TextWindow* pWin = GlyphonWindowRecord(nWin);
     if (!pWin->pszText)
-        return;
+        return 1;
+    int bBuilt = 1;
     const float fTop = pWin->fPosY + GlyphonTitleHeight(pWin) + 6;
     const float fPitch = pWin->fTextScale > 0 ? 29 * pWin->fTextScale : 12;
     for (DWORD i = 0; i < pWin->dwLines; ++i) {
@@ -199,11 +206,12 @@ void GlyphonUpdateLines(int nWin)
             continue;
         }
         pWin->nLineVertices[i] = 0;
-        if (!EnsureVertexBuffer(&pWin->lpLineVB[i], pWin->dwLineSize * GLYPHON_QUAD_BYTES))
-            continue;
-        BuildInto(pWin->lpLineVB[i], nLength, pWin->fPosX + 6, fTop + i * fPitch, pWin->fTextScale,
-                  pWin->dwTextColour, szLine, &pWin->nLineVertices[i]);
+        if (!EnsureVertexBuffer(&pWin->lpLineVB[i], pWin->dwLineSize * GLYPHON_QUAD_BYTES) ||
+            !BuildInto(pWin->lpLineVB[i], nLength, pWin->fPosX + 6, fTop + i * fPitch,
+                       pWin->fTextScale, pWin->dwTextColour, szLine, &pWin->nLineVertices[i]))
+            bBuilt = 0;
     }
+    return bBuilt;
 }
 
 // [SECTION] Draw calls and render state
@@ -371,13 +379,15 @@ void GlyphonDisplayWindow(int nWin)
 
     const float TH = GlyphonTitleHeight(pWin);
     if (pWin->bNeedsUpdate) {
-        GlyphonUpdateTitle(nWin);
-        GlyphonBuildFrame(pWin->dwTitleBarColour, 0, pWin->fPosX, pWin->fPosY, pWin->fWidth, TH,
-                          &pWin->lpTitleFrameVB);
-        GlyphonUpdateLines(nWin);
-        GlyphonBuildFrame(pWin->dwWindowColour, 0, pWin->fPosX, pWin->fPosY + TH, pWin->fWidth,
-                          pWin->fHeight, &pWin->lpWindowFrameVB);
-        pWin->bNeedsUpdate = 0;
+        // A buffer that could not be created or filled leaves the window marked, so the
+        // next display builds it again.
+        int bBuilt = GlyphonUpdateTitle(nWin);
+        bBuilt &= GlyphonBuildFrame(pWin->dwTitleBarColour, 0, pWin->fPosX, pWin->fPosY,
+                                    pWin->fWidth, TH, &pWin->lpTitleFrameVB);
+        bBuilt &= GlyphonUpdateLines(nWin);
+        bBuilt &= GlyphonBuildFrame(pWin->dwWindowColour, 0, pWin->fPosX, pWin->fPosY + TH,
+                                    pWin->fWidth, pWin->fHeight, &pWin->lpWindowFrameVB);
+        pWin->bNeedsUpdate = !bBuilt;
     }
 
     GlyphonSetRenderStates(GLYPHON_STATES_SAVE_AND_SET);

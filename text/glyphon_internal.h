@@ -52,10 +52,11 @@ void GlyphonReleaseWindowBuffers(TextWindow* pWin);
 // Drawing (drawing.cpp). Positions in virtual units.
 int GlyphonBuildTextQuads(float fZ, float fX, float fY, float fScale, D3DCOLOR dwColour,
                           const char* szText, BYTE* pVertices);
-void GlyphonBuildFrame(D3DCOLOR dwColour, float fZ, float fX, float fY, float fWidth, float fHeight,
-                       IDirect3DVertexBuffer8** ppVB);
-void GlyphonUpdateTitle(int nWin);
-void GlyphonUpdateLines(int nWin);
+// The builders return 1 when every buffer they need was created and filled.
+int GlyphonBuildFrame(D3DCOLOR dwColour, float fZ, float fX, float fY, float fWidth, float fHeight,
+                      IDirect3DVertexBuffer8** ppVB);
+int GlyphonUpdateTitle(int nWin);
+int GlyphonUpdateLines(int nWin);
 void GlyphonDrawFrame(int nWin, IDirect3DVertexBuffer8* lpVB);
 void GlyphonDrawText(IDirect3DVertexBuffer8* lpVB, int nVertices);
 void GlyphonSetRenderStates(int nMode);

@@ -209,6 +209,28 @@ TEST_F(GlyphonDraw, PrintRebuildsOnlyWhatChanged)
     EXPECT_EQ(Vertices(Glyphon.lpPrintVertices, 1)[0].fScreenX, 128.0f);
 }
 
+// A buffer that could not be filled (the left title, the title frame, the line and the body
+// frame are locked in that order) leaves the window marked, and the next display builds it.
+TEST_F(GlyphonDraw, WindowWhoseBuildFailedIsBuiltAgain)
+{
+    ASSERT_EQ(GlyphonSetTextures(lpDev, kWidth, kHeight), 1);
+    for (int nSkip = 0; nSkip < 4; ++nSkip) {
+        SCOPED_TRACE(nSkip);
+        int n = GlyphonCreateTextWindow(10, 10, 30, "Title", "Body");
+        const TextWindow& w = TextWindows[n];
+        testkit_d3d_fail(MACHINE_D3D_LOCK_BUFFER, D3DERR_INVALIDCALL, nSkip, 1);
+        Frame(0, [&] { GlyphonDisplayWindow(n); });
+        EXPECT_EQ(w.bNeedsUpdate, 1);
+        Frame(0, [&] { GlyphonDisplayWindow(n); });
+        EXPECT_EQ(w.bNeedsUpdate, 0);
+        EXPECT_EQ(w.nTitleLeftVertices, 4 * 5);
+        EXPECT_EQ(w.nLineVertices[0], 4 * 4);
+        EXPECT_FLOAT_EQ(Vertices(w.lpTitleFrameVB, 1)[0].fScreenY, 48.0f);
+        EXPECT_FLOAT_EQ(Vertices(w.lpWindowFrameVB, 1)[0].fScreenY, 48.0f + 30.1f);
+        GlyphonDeleteWindow(n);
+    }
+}
+
 // Four bodies side by side, one for each frame texture: bevelled or plain, translucent or
 // opaque, with a line of hyphens in each.
 TEST_F(GlyphonDraw, FramesTakeTheirTextureAndBlending)
