@@ -41,6 +41,8 @@ extern BOOL b3DMenusCreated;
 int D3DFEGetDirect3DConfig(void);
 // Index of the first mode of the adapter with this size and bit depth; -1 if none.
 int D3DFEFindMode(int nAdapter, int nWidth, int nHeight, int nBPP);
+// Index of the first mode of the adapter with this size and exactly this format; -1 if none.
+int D3DFEFindExactMode(int nAdapter, DWORD dwWidth, DWORD dwHeight, D3DFORMAT Format);
 // Bits per pixel of a format; 0 for a format without a known depth.
 int D3DFEFormatBitDepth(D3DFORMAT Format);
 // Mode nMode of adapter nAdapter, or NULL while none is validly selected.

@@ -49,13 +49,14 @@ static bool D3DFEDesktopOffers(const DesktopMode* pModes, int nModes, const D3DD
     return false;
 }
 
-static bool D3DFEModeListed(const AdapterInfo& info, const D3DDISPLAYMODE& dm)
+int D3DFEFindExactMode(int nAdapter, DWORD dwWidth, DWORD dwHeight, D3DFORMAT Format)
 {
+    const AdapterInfo& info = Adapter[nAdapter];
     for (int k = 0; k < info.nNumberOfModes; k++)
-        if (info.Mode[k].Width == dm.Width && info.Mode[k].Height == dm.Height &&
-            info.Mode[k].Format == dm.Format)
-            return true;
-    return false;
+        if (info.Mode[k].Width == dwWidth && info.Mode[k].Height == dwHeight &&
+            info.Mode[k].Format == Format)
+            return k;
+    return -1;
 }
 
 static DWORD D3DFEModeSortKey(const DisplayMode& mode)
@@ -105,7 +106,7 @@ static int D3DFEEnumerateModes(int nAdapter, const DesktopMode* pDesktop, int nD
                 nAdapter, (int)m);
             return 0;
         }
-        if (D3DFEModeListed(info, dm) || (int)dm.Format < D3DFMT_R8G8B8 ||
+        if (D3DFEFindExactMode(nAdapter, dm.Width, dm.Height, dm.Format) != -1 || (int)dm.Format < D3DFMT_R8G8B8 ||
             !D3DFEDesktopOffers(pDesktop, nDesktopModes, dm))
             continue;
         info.Mode[info.nNumberOfModes++] = { dm.Width, dm.Height, dm.RefreshRate, dm.Format };

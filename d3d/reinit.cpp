@@ -18,17 +18,6 @@ static bool D3DFEReinitialiseParametersBad(int nAdapter, BOOL bFullScreen, int n
     return false;
 }
 
-// Index of the mode of the adapter with exactly this size and format; -1 if none.
-static int D3DFEFindExactMode(int nAdapter, DWORD dwWidth, DWORD dwHeight, D3DFORMAT Format)
-{
-    const AdapterInfo& info = Adapter[nAdapter];
-    for (int k = 0; k < info.nNumberOfModes; k++)
-        if (info.Mode[k].Width == dwWidth && info.Mode[k].Height == dwHeight &&
-            info.Mode[k].Format == Format)
-            return k;
-    return -1;
-}
-
 int TervaneReinitialise(int nAdapter, DWORD dwDeviceType, BOOL bFullScreen,
                         int nBackBufferCount, DWORD dwMultiSampleType, DWORD dwWidth,
                         DWORD dwHeight, DWORD dwFormat, BOOL bHardwareTnL, BOOL bZBuffer,
