@@ -5,25 +5,11 @@
 set -euo pipefail
 exe=$1
 
-if [ "${2:-}" != inner ]; then
-    for tool in xvfb-run xdotool xwd convert; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-    done
-    exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$exe" inner
-fi
+. "$(dirname "$0")/x_session.sh" "$0" "$exe" "${2:-}" xdotool xwd convert
 
 # The display libraries (D-Bus, the GL driver loaded and unloaded by SDL) keep memory
 # to the end of the process; leaks of our own code are checked by the headless runs.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; echo "--- program output:" >&2; cat "$work/err" >&2; exit 1; }
 
 inits() { grep -c "Tervane Initialising D3D" "$work/err" || true; }
 # Waits up to 10 s until the device has been created $1 times.

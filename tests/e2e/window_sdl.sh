@@ -5,24 +5,7 @@
 set -euo pipefail
 exe=$1
 
-if [ "${2:-}" != inner ]; then
-    for tool in xvfb-run xdotool xwd xwininfo convert; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-    done
-    # A random first server number keeps parallel runs from racing for the same one.
-    exec timeout 100 xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" \
-        bash "$0" "$exe" inner
-fi
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*" >&2; echo "--- program output:" >&2; cat "$work/err" >&2; exit 1; }
+. "$(dirname "$0")/x_session.sh" "$0" "$exe" "${2:-}" xdotool xwd xwininfo convert
 
 # Waits up to 10 s for a line in the program's output.
 wait_line() {
