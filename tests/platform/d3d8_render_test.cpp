@@ -13,6 +13,15 @@ namespace {
 // The colour the demonstration adds: alpha 255, red 15, green 9, blue 31.
 constexpr D3DCOLOR kDark = 0xFF0F091F;
 
+// The demonstration's drawing state: our vertex format, blended additively (ONE/ONE).
+void SetAdditive(IDirect3DDevice8* lpDev)
+{
+    lpDev->SetVertexShader(kD3d8TestFvf);
+    lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+}
+
 // Stored R5G6B5 after k additions of kDark, each written back to 16 bits at once.
 uint32_t PerDrawTruncation(int k)
 {
@@ -55,10 +64,7 @@ TEST_P(D3d8PrecisionTest, AdditiveDrawsFollowTheAdaptersPrecision)
     Start(bpp);
     const D3DFORMAT format = bpp == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
     ASSERT_EQ(Create(Windowed(format), adapter), D3D_OK);
-    lpDev->SetVertexShader(kD3d8TestFvf);
-    lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    SetAdditive(lpDev);
     lpDev->SetRenderState(D3DRS_LIGHTING, FALSE);
     D3d8TestVertex quad[6];
     Quad(quad, -0.5f, -0.5f, kClientWidth - 0.5f, kClientHeight - 0.5f, kDark);
@@ -122,10 +128,7 @@ TEST_F(D3d8Test, DemonstrationSceneIsCloseTo32BitsOnlyAsOneSceneOnTheTileAdapter
     double errors[2][2];    // [adapter][one scene]
     for (UINT adapter = 0; adapter < 2; ++adapter) {
         ASSERT_EQ(Create(Windowed(), adapter), D3D_OK);
-        lpDev->SetVertexShader(kD3d8TestFvf);
-        lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-        lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        SetAdditive(lpDev);
         lpDev->SetRenderState(D3DRS_DITHERENABLE, TRUE);
         lpDev->SetRenderState(D3DRS_CLIPPING, FALSE);
         lpDev->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -188,10 +191,7 @@ TEST_F(D3d8Test, TileRendererWritesTheSceneWhenTheTargetIsLockedOrChanged)
     D3DPRESENT_PARAMETERS pp = Windowed(D3DFMT_R5G6B5);
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     ASSERT_EQ(Create(pp, 0), D3D_OK);
-    lpDev->SetVertexShader(kD3d8TestFvf);
-    lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    SetAdditive(lpDev);
     D3d8TestVertex quad[6];
     Quad(quad, -0.5f, -0.5f, 7.5f, 7.5f, kDark);
     lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
@@ -229,10 +229,7 @@ TEST_F(D3d8Test, TileRendererWritesTheSceneBeforeCopiesAndKeepsWhatTheProgramWri
     D3DPRESENT_PARAMETERS pp = Windowed(D3DFMT_R5G6B5);
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     ASSERT_EQ(Create(pp, 0), D3D_OK);
-    lpDev->SetVertexShader(kD3d8TestFvf);
-    lpDev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    lpDev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    lpDev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    SetAdditive(lpDev);
     D3d8TestVertex quad[6];
     Quad(quad, -0.5f, -0.5f, 7.5f, 7.5f, kDark);
     auto draw = [&](int times) {
