@@ -1,6 +1,6 @@
 // Generator of the demonstration's icon: a small picture of the demonstration itself,
 // dark triangles whose corners lie on an ellipse, added up where they overlap, on a dark
-// elliptic disc. Writes 16, 32 and 48 pixel ARGB pictures as C++ source.
+// elliptic disc. Writes 16, 24, 32, 48 and 64 pixel ARGB pictures as C++ source.
 //
 // Usage: icon_gen <output .cpp>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kSizes[] = {16, 32, 48};
+constexpr int kSizes[] = {16, 24, 32, 48, 64};
 constexpr int kSub = 8;              // samples per pixel across and down
 constexpr double kPi = 3.14159265358979323846;
 
@@ -103,7 +103,10 @@ int main(int argc, char** argv)
             std::fprintf(out, "%s0x%08X,%s", i % 8 ? " " : "    ", argb[i], i % 8 == 7 ? "\n" : "");
         std::fprintf(out, "};\n\n");
     }
-    std::fprintf(out, "}   // namespace\n\nconst ResourceIconImage "
+    std::fprintf(out, "}   // namespace\n\nstatic_assert(LUMAVANE_ICON_IMAGES == %d, "
+                      "\"demo/icon_data.h must count the pictures written here\");\n\n",
+                 int(sizeof kSizes / sizeof kSizes[0]));
+    std::fprintf(out, "const ResourceIconImage "
                       "LumavaneIconImages[LUMAVANE_ICON_IMAGES] = {\n");
     for (int n : kSizes)
         std::fprintf(out, "    {%d, %d, kIcon%d},\n", n, n, n);
