@@ -12,7 +12,6 @@
 #include "demo/lumavane.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "d3d/d3d.h"
 #include "menus/menus.h"
@@ -170,10 +169,7 @@ BOOL InitView(IDirect3D8* lpD3D8, IDirect3DDevice8* lpDev8, DWORD dwWidth, DWORD
 {
     dwViewWidth = dwWidth;
     dwViewHeight = dwHeight;
-    // The adapter line is printed every frame: without an identifier it stays empty
-    // rather than showing whatever the record held.
-    if (lpD3D8->GetAdapterIdentifier(0, 0, &AdapterIdentifier) != D3D_OK)
-        memset(&AdapterIdentifier, 0, sizeof(AdapterIdentifier));
+    lpD3D8->GetAdapterIdentifier(0, 0, &AdapterIdentifier);
 
     vpFull.X = 0;
     vpFull.Y = 0;
