@@ -177,6 +177,7 @@ void testkit_fail_win32(TestkitWin32Call call, int successesFirst, int failures)
         W32_FAIL_REGISTER_CLASS,       W32_FAIL_CREATE_WINDOW, W32_FAIL_CREATE_MENU,
         W32_FAIL_CREATE_POPUP_MENU,    W32_FAIL_SET_TIMER,     W32_FAIL_CREATE_ACCELERATOR_TABLE,
         W32_FAIL_REG_OPEN_KEY,         W32_FAIL_REG_QUERY_VALUE, W32_FAIL_GET_VERSION,
+        W32_FAIL_HEAP_ALLOC,
     };
     w32_fail_plan(kCalls[call], successesFirst, failures);
 }

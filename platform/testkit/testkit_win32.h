@@ -88,6 +88,7 @@ enum TestkitWin32Call {
     TESTKIT_REG_OPEN_KEY,
     TESTKIT_REG_QUERY_VALUE,
     TESTKIT_GET_VERSION,
+    TESTKIT_HEAP_ALLOC,
 };
 // The next `successesFirst` calls succeed, then `failures` calls fail (-1: all later calls).
 void testkit_fail_win32(TestkitWin32Call call, int successesFirst = 0, int failures = -1);

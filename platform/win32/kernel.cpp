@@ -1,6 +1,6 @@
 // Kernel and system services: debugger output, clocks, version and the service-pack
-// registry value, files named by Windows-style paths, string helpers, message boxes,
-// system metrics, display settings, and the failures a test injects.
+// registry value, files named by Windows-style paths, the process heap, string helpers,
+// message boxes, system metrics, display settings, and the failures a test injects.
 //
 // Index
 //   [SECTION] Records and injected failures
@@ -8,12 +8,14 @@
 //   [SECTION] Clocks
 //   [SECTION] Version and registry
 //   [SECTION] Files
+//   [SECTION] Process heap
 //   [SECTION] Strings
 //   [SECTION] Message boxes
 //   [SECTION] Metrics and display settings
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -355,6 +357,34 @@ BOOL DeleteFileA(LPCSTR lpFileName)
     if (!lpFileName || !w32_translate_path(lpFileName, &path))
         return FALSE;
     return ::unlink(path.c_str()) == 0 ? TRUE : FALSE;
+}
+
+// [SECTION] Process heap
+
+namespace {
+char g_processHeap;                 // its address is the one heap handle
+}
+
+HANDLE GetProcessHeap(void)
+{
+    return &g_processHeap;
+}
+
+LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
+{
+    if (hHeap != &g_processHeap || w32_should_fail(W32_FAIL_HEAP_ALLOC))
+        return nullptr;
+    // A zero-byte request still gives a distinct block, as on Windows.
+    size_t bytes = dwBytes ? dwBytes : 1;
+    return (dwFlags & HEAP_ZERO_MEMORY) ? std::calloc(1, bytes) : std::malloc(bytes);
+}
+
+BOOL HeapFree(HANDLE hHeap, DWORD, LPVOID lpMem)
+{
+    if (hHeap != &g_processHeap)
+        return FALSE;
+    std::free(lpMem);
+    return TRUE;
 }
 
 // [SECTION] Strings

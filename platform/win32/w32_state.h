@@ -136,6 +136,7 @@ enum W32FailCall {
     W32_FAIL_REG_OPEN_KEY,
     W32_FAIL_REG_QUERY_VALUE,
     W32_FAIL_GET_VERSION,
+    W32_FAIL_HEAP_ALLOC,
     W32_FAIL_COUNT
 };
 // True when this call of `call` must fail (consumes one step of the injected plan).

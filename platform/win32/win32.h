@@ -62,6 +62,7 @@ typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef uintptr_t DWORD_PTR;
+typedef uintptr_t SIZE_T;
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
@@ -676,6 +677,8 @@ union LARGE_INTEGER {
 #define KEY_SET_VALUE 0x0002
 #define KEY_READ 0x00020019
 
+#define HEAP_ZERO_MEMORY 0x00000008
+
 #define REG_SZ 1
 #define REG_BINARY 3
 #define REG_DWORD 4
@@ -811,6 +814,11 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
                       LPBYTE lpData, LPDWORD lpcbData);
 LONG RegCloseKey(HKEY hKey);
 BOOL DeleteFileA(LPCSTR lpFileName);
+// The process heap: one heap, blocks from the C runtime. HEAP_ZERO_MEMORY fills a block
+// with zeros; a failed allocation gives NULL.
+HANDLE GetProcessHeap(void);
+LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
+BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
 char* _strupr(char* str);
 
