@@ -47,6 +47,9 @@ int D3DFEFindExactMode(int nAdapter, DWORD dwWidth, DWORD dwHeight, D3DFORMAT Fo
 int D3DFEFormatBitDepth(D3DFORMAT Format);
 // Mode nMode of adapter nAdapter, or NULL while none is validly selected.
 const DisplayMode* D3DFECurrentMode(void);
+// The current render size in pixels: the current mode's in full screen (0 x 0 while none
+// is validly selected), the client size in a window.
+void D3DFERenderSize(DWORD* pdwWidth, DWORD* pdwHeight);
 
 // The display mode whose format the capability checks test and the back buffer takes.
 // Full screen: the current mode when nAdapter is the current adapter, the adapter's safe

@@ -162,6 +162,17 @@ const DisplayMode* D3DFECurrentMode(void)
     return &adapter.Mode[D3DFE.nMode];
 }
 
+void D3DFERenderSize(DWORD* pdwWidth, DWORD* pdwHeight)
+{
+    *pdwWidth = D3DFE.dwWindowWidth;
+    *pdwHeight = D3DFE.dwWindowHeight;
+    if (D3DFE.bFullScreen) {
+        const DisplayMode* pMode = D3DFECurrentMode();
+        *pdwWidth = pMode ? pMode->Width : 0;
+        *pdwHeight = pMode ? pMode->Height : 0;
+    }
+}
+
 int D3DFEFormatBitDepth(D3DFORMAT Format)
 {
     switch (Format) {

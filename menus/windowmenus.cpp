@@ -23,6 +23,14 @@ static const DepthFormatItem DepthFormatItems[] = {
     { IDM_ZBUFFER_D32,          D3DFMT_D32,          "Z-Buffer Z:32" },
 };
 
+D3DFORMAT D3DFEDepthFormatOfCommand(UINT uId)
+{
+    for (const DepthFormatItem& item : DepthFormatItems)
+        if (item.uId == uId)
+            return item.Format;
+    return (D3DFORMAT)0;
+}
+
 static const ACCEL ShellAccelerators[D3DFE_SHELL_ACCELERATORS] = {
     { FALT | FVIRTKEY, VK_RETURN, IDM_FULL_SCREEN },
     { FVIRTKEY,        VK_ESCAPE, IDM_EXIT },

@@ -125,7 +125,10 @@ static int D3DFEMainLoop(void)
         while (PeekMessageA(&D3DFE.msg, NULL, 0, 0, PM_REMOVE)) {
             if (D3DFE.msg.message == WM_QUIT)
                 return D3DFEExit();
-            if (!TranslateAcceleratorA(D3DFE.hWnd, D3DFE.hAccel, &D3DFE.msg)) {
+            // An open 3D menu bar takes its navigation keys before the accelerators do,
+            // as a window menu's own loop would while it is open.
+            if (D3DFEIs3DMenuNavigationKey(&D3DFE.msg) ||
+                !TranslateAcceleratorA(D3DFE.hWnd, D3DFE.hAccel, &D3DFE.msg)) {
                 TranslateMessage(&D3DFE.msg);
                 DispatchMessageA(&D3DFE.msg);
             }

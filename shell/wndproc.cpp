@@ -143,21 +143,6 @@ static void D3DFESelectDevice(D3DDEVTYPE dwType, DWORD bTnL, BOOL bPure)
     D3DFECommandDeviceChange(request, D3DFE_RV_DEVICETYPE | D3DFE_RV_TNL, 0);
 }
 
-// The depth format of a depth-format command id, 0 for any other id.
-static D3DFORMAT D3DFEDepthFormatOfCommand(UINT nId)
-{
-    switch (nId) {
-    case IDM_ZBUFFER_D16_LOCKABLE: return D3DFMT_D16_LOCKABLE;
-    case IDM_ZBUFFER_D32:          return D3DFMT_D32;
-    case IDM_ZBUFFER_D15S1:        return D3DFMT_D15S1;
-    case IDM_ZBUFFER_D24S8:        return D3DFMT_D24S8;
-    case IDM_ZBUFFER_D16:          return D3DFMT_D16;
-    case IDM_ZBUFFER_D24X8:        return D3DFMT_D24X8;
-    case IDM_ZBUFFER_D24X4S4:      return D3DFMT_D24X4S4;
-    }
-    return (D3DFORMAT)0;
-}
-
 // Carries out a WM_COMMAND. Returns 0 when the id is not one of the shell's.
 static BOOL D3DFECommand(UINT nId)
 {
@@ -424,16 +409,11 @@ void D3DFEShowPausedScreen(void)
 
 // [SECTION] Window procedure
 
-// The mouse position in 3D menu units (a 100 x 100 screen) for the current render size.
+// The pointer in 3D menu text units for the current render size, then the menus' handling.
 static void D3DFERoute3DMenuMouse(HWND hWnd, UINT uMsg, LPARAM lParam)
 {
-    DWORD dwWidth = D3DFE.dwWindowWidth;
-    DWORD dwHeight = D3DFE.dwWindowHeight;
-    if (D3DFE.bFullScreen) {
-        const DisplayMode* pMode = D3DFECurrentMode();
-        dwWidth = pMode ? pMode->Width : 0;
-        dwHeight = pMode ? pMode->Height : 0;
-    }
+    DWORD dwWidth, dwHeight;
+    D3DFERenderSize(&dwWidth, &dwHeight);
     RECT rc;
     GetClientRect(hWnd, &rc);
     // An empty client area (minimised window) has no position to map.
