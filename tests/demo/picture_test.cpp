@@ -141,8 +141,29 @@ TEST(DemoPicture, ThirtyTwoBitPageIsTheExactSum)
         WritePictures("lumavane_page2", presented, expected, W, H);
 }
 
-// Page 1 at 16 bits on the tile adapter: the left half, rounded after every triangle,
-// strays from the 8-bit scene at least twice as far as the right half, rounded once.
+// Pixels of the columns [x0, x1) above the text rows that differ from the expected
+// picture by more than one step of a 16-bit pixel (8 levels of red or blue, 4 of green):
+// more than rounding the exact sum once can explain.
+int PixelsBeyondOneStep(const std::vector<uint32_t>& presented,
+                        const std::vector<uint32_t>& expected, int W, int H, int x0, int x1)
+{
+    const int kStep[3] = {8, 4, 8};     // blue, green, red
+    int n = 0;
+    for (int y = 0; y < H * 88 / 100; y++)
+        for (int x = x0; x < x1; x++) {
+            uint32_t a = presented[size_t(y) * W + x], b = expected[size_t(y) * W + x];
+            bool bBeyond = false;
+            for (int k = 0; k < 3; k++)
+                bBeyond |= std::abs(int((a >> (8 * k)) & 255) - int((b >> (8 * k)) & 255)) >
+                           kStep[k];
+            n += bBeyond;
+        }
+    return n;
+}
+
+// Page 1 at 16 bits on the tile adapter: the right half, drawn in one scene, is the exact
+// sum rounded once; the left half, rounded after every triangle, strays further: at least
+// twice the right half's mean error, and beyond one step at many pixels.
 TEST(DemoPicture, SplitPageRoundsLeftHalfAfterEveryTriangle)
 {
     int W = 0, H = 0;
@@ -158,9 +179,13 @@ TEST(DemoPicture, SplitPageRoundsLeftHalfAfterEveryTriangle)
                                        Region(expected, W, H, 0, S).surface);
     double fRight = test_mean_abs_error(Region(presented, W, H, S + 3, W).surface,
                                         Region(expected, W, H, S + 3, W).surface);
+    int nLeftBeyond = PixelsBeyondOneStep(presented, expected, W, H, 0, S);
+    int nRightBeyond = PixelsBeyondOneStep(presented, expected, W, H, S + 3, W);
     EXPECT_GT(fRight, 0.0);
     EXPECT_GE(fLeft, 2 * fRight) << "left " << fLeft << ", right " << fRight;
-    if (fLeft < 2 * fRight)
+    EXPECT_EQ(nRightBeyond, 0);
+    EXPECT_GT(nLeftBeyond, S * H / 100);
+    if (fLeft < 2 * fRight || nRightBeyond != 0 || nLeftBeyond <= S * H / 100)
         WritePictures("lumavane_page1", presented, expected, W, H);
 }
 
