@@ -97,15 +97,5 @@ wait_count "Tervane Initialising D3D" 5
 key_then_stats Tab
 last_stats_are "640x480x16     TB" "clicks on Options and Next Page"
 
-xdotool key --window "$wid" Escape 2>/dev/null || true
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after Esc"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
-[ "$(tail -n 1 "$work/err")" = "Tervane : End of program" ] || fail "not ended by the end-of-program line"
+escape_ends_program
 echo "lumavane on sdl: ok"

@@ -59,15 +59,5 @@ for _ in $(seq 50); do
 done
 [ "$geometry" = "  Geometry: 1024x768" ] || fail "not full screen after Alt+Enter ($geometry)"
 
-xdotool key --window "$wid" Escape 2>/dev/null || true
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after Esc"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
-[ "$(tail -n 1 "$work/err")" = "Tervane : End of program" ] || fail "not ended by the end-of-program line"
+escape_ends_program
 echo "shell sample on sdl: ok"

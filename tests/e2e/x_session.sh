@@ -2,7 +2,8 @@
 # script's own path, the program under test and the X tools it uses:
 #   . x_session.sh "$0" "$exe" "${2:-}" xdotool xwd convert
 # The first call re-runs the script inside a virtual X server (skipped with 77 when a
-# tool is missing); inside it, it sets up $work, $pid, cleanup on exit, and fail().
+# tool is missing); inside it, it sets up $work, $pid, cleanup on exit, fail(), and
+# escape_ends_program().
 
 x_script=$1 x_exe=$2 x_stage=$3
 shift 3
@@ -24,3 +25,21 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 fail() { echo "FAIL: $*" >&2; echo "--- program output:" >&2; cat "$work/err" >&2; exit 1; }
+
+# Presses Esc in window $wid and checks that the program ends at once with code 0 and
+# its end-of-program line last. The window may be gone before xdotool sends the key
+# release: that error is expected.
+escape_ends_program() {
+    xdotool key --window "$wid" Escape 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "still running after Esc"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "exit code $status"
+    [ "$(tail -n 1 "$work/err")" = "Tervane : End of program" ] ||
+        fail "not ended by the end-of-program line"
+}
