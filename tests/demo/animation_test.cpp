@@ -8,13 +8,16 @@ namespace {
 
 struct StepCase {
     const char* szName;
-    DWORD dwElapsed;                // ms since the previous step; 0 with bFirst
-    bool bFirst;                    // no previous step: dwLastTick is 0
+    DWORD dwElapsed;  // ms since the previous step; 0 with bFirst
+    bool bFirst;      // no previous step: dwLastTick is 0
     bool bPaused;
-    float fStep;                    // seconds the animation advances
+    float fStep;  // seconds the animation advances
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.szName; }
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << c.szName;
+}
 
 class DemoTimeStepTest : public ::testing::TestWithParam<StepCase> {};
 
@@ -31,20 +34,21 @@ TEST_P(DemoTimeStepTest, AdvancesByTheElapsedTimeUpToAThirtiethOfASecond)
     LumavaneTimeStep();
 
     EXPECT_FLOAT_EQ(fTime, 2.5f + c.fStep);
-    EXPECT_EQ(dwLastTick, dwNow);   // also while paused, so continuing does not jump
+    EXPECT_EQ(dwLastTick, dwNow);  // also while paused, so continuing does not jump
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, DemoTimeStepTest,
-    ::testing::Values(StepCase{"NoTime", 0, false, false, 0.0f},
-                      StepCase{"OneFrame", 16, false, false, 0.016f},
-                      StepCase{"LongestExact", 33, false, false, 0.033f},
-                      StepCase{"ShortestCapped", 34, false, false, 1.0f / 30},
-                      StepCase{"FiveSeconds", 5000, false, false, 1.0f / 30},
-                      StepCase{"FirstFrame", 0, true, false, 1.0f / 30},
-                      StepCase{"Paused", 20, false, true, 0.0f},
-                      StepCase{"PausedLong", 5000, false, true, 0.0f}),
-    [](const ::testing::TestParamInfo<StepCase>& info) { return info.param.szName; });
+INSTANTIATE_TEST_SUITE_P(Steps, DemoTimeStepTest,
+                         ::testing::Values(StepCase{"NoTime", 0, false, false, 0.0f},
+                                           StepCase{"OneFrame", 16, false, false, 0.016f},
+                                           StepCase{"LongestExact", 33, false, false, 0.033f},
+                                           StepCase{"ShortestCapped", 34, false, false, 1.0f / 30},
+                                           StepCase{"FiveSeconds", 5000, false, false, 1.0f / 30},
+                                           StepCase{"FirstFrame", 0, true, false, 1.0f / 30},
+                                           StepCase{"Paused", 20, false, true, 0.0f},
+                                           StepCase{"PausedLong", 5000, false, true, 0.0f}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                             return info.param.szName;
+                         });
 
 // Corner k of triangle n at time t lies on the ellipse through the screen's edge
 // midpoints, at angle t * log10(n) plus 0, 220 or 185 degrees, measured from the bottom

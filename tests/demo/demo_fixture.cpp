@@ -5,7 +5,7 @@
 
 namespace {
 
-char g_demoInstance;    // its address is the instance handle given to WinMain
+char g_demoInstance;  // its address is the instance handle given to WinMain
 
 std::multimap<int, std::function<void()>>& FrameActions()
 {

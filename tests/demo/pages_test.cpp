@@ -31,13 +31,16 @@ DeviceSeen RunPages(const std::string& szScript, int nLookAtFrame)
 
 struct PageCase {
     const char* szName;
-    const char* szScript;           // --input items
-    int nPage;                      // page shown at the end
-    D3DFORMAT Format;               // of the full-screen display mode, 640 x 480
-    int nReinitialisations;         // device rebuilt at the demonstration's request
+    const char* szScript;    // --input items
+    int nPage;               // page shown at the end
+    D3DFORMAT Format;        // of the full-screen display mode, 640 x 480
+    int nReinitialisations;  // device rebuilt at the demonstration's request
 };
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.szName; }
+void PrintTo(const PageCase& c, std::ostream* os)
+{
+    *os << c.szName;
+}
 
 class DemoPagesTest : public ::testing::TestWithParam<PageCase> {};
 
@@ -53,7 +56,7 @@ TEST_P(DemoPagesTest, PageChoosesItsColourDepth)
     EXPECT_FALSE(params.Windowed);
     EXPECT_EQ(params.BackBufferWidth, 640u);
     EXPECT_EQ(params.BackBufferHeight, 480u);
-    EXPECT_EQ(params.BackBufferCount, 2u);          // triple buffering, kept
+    EXPECT_EQ(params.BackBufferCount, 2u);  // triple buffering, kept
     EXPECT_EQ(params.MultiSampleType, D3DMULTISAMPLE_NONE);
     EXPECT_EQ(seen.creation.deviceType, D3DDEVTYPE_HAL);
     EXPECT_EQ(CountDebugLines("Reinitialising Direct3D"), c.nReinitialisations);
@@ -69,18 +72,17 @@ TEST_P(DemoPagesTest, PageChoosesItsColourDepth)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DemoPagesTest,
-    ::testing::Values(
-        PageCase{"Start", "", 0, D3DFMT_R5G6B5, 0},
-        PageCase{"F2", "3:F2", 1, D3DFMT_R5G6B5, 0},
-        PageCase{"F2F2", "3:F2,6:F2", 2, D3DFMT_X8R8G8B8, 1},
-        PageCase{"F2F2F2", "3:F2,6:F2,9:F2", 3, D3DFMT_R5G6B5, 2},
-        PageCase{"F2x4", "3:F2,6:F2,9:F2,12:F2", 0, D3DFMT_R5G6B5, 2},
-        PageCase{"F1", "3:F1", 3, D3DFMT_R5G6B5, 0},
-        PageCase{"F1F1", "3:F1,6:F1", 2, D3DFMT_X8R8G8B8, 1},
-        PageCase{"F1x4", "3:F1,6:F1,9:F1,12:F1", 0, D3DFMT_R5G6B5, 2},
-        // A window shows the 32-bit desktop: the next command of any kind, here the
-        // help key, takes page 0 back to full screen at 16 bits.
-        PageCase{"WindowThenCommand", "3:ALT+RETURN,6:F3", 0, D3DFMT_R5G6B5, 1}),
+    ::testing::Values(PageCase{"Start", "", 0, D3DFMT_R5G6B5, 0},
+                      PageCase{"F2", "3:F2", 1, D3DFMT_R5G6B5, 0},
+                      PageCase{"F2F2", "3:F2,6:F2", 2, D3DFMT_X8R8G8B8, 1},
+                      PageCase{"F2F2F2", "3:F2,6:F2,9:F2", 3, D3DFMT_R5G6B5, 2},
+                      PageCase{"F2x4", "3:F2,6:F2,9:F2,12:F2", 0, D3DFMT_R5G6B5, 2},
+                      PageCase{"F1", "3:F1", 3, D3DFMT_R5G6B5, 0},
+                      PageCase{"F1F1", "3:F1,6:F1", 2, D3DFMT_X8R8G8B8, 1},
+                      PageCase{"F1x4", "3:F1,6:F1,9:F1,12:F1", 0, D3DFMT_R5G6B5, 2},
+                      // A window shows the 32-bit desktop: the next command of any kind, here the
+                      // help key, takes page 0 back to full screen at 16 bits.
+                      PageCase{"WindowThenCommand", "3:ALT+RETURN,6:F3", 0, D3DFMT_R5G6B5, 1}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.szName; });
 
 // The demonstration asks for adapter 0 whichever adapter the user chose.

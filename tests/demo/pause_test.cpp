@@ -17,19 +17,22 @@ const Menu3DItem* PauseItem()
 }
 
 struct Moment {
-    int nFrames;                    // frames presented
-    int bChecked = -1;              // check mark of the pause item
-    DWORD dwPaused = 0;             // paused bit
+    int nFrames;         // frames presented
+    int bChecked = -1;   // check mark of the pause item
+    DWORD dwPaused = 0;  // paused bit
     float fTime = -1;
 };
 
 struct PauseCase {
     const char* szName;
-    const char* szScript;           // --input items: pause at frame 10, continue at 20
-    bool bCommands;                 // post the two menu commands at those frames instead
+    const char* szScript;  // --input items: pause at frame 10, continue at 20
+    bool bCommands;        // post the two menu commands at those frames instead
 };
 
-void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.szName; }
+void PrintTo(const PauseCase& c, std::ostream* os)
+{
+    *os << c.szName;
+}
 
 class DemoPauseTest : public ::testing::TestWithParam<PauseCase> {};
 
@@ -63,10 +66,11 @@ TEST_P(DemoPauseTest, PauseChecksAndFreezesContinueUnchecksAndResumes)
     EXPECT_GT(later.fTime, continued.fTime);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, DemoPauseTest,
-    ::testing::Values(PauseCase{"Keys", "10:SPACE,20:RETURN", false},
-                      PauseCase{"Commands", "", true}),
-    [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.szName; });
+INSTANTIATE_TEST_SUITE_P(Inputs, DemoPauseTest,
+                         ::testing::Values(PauseCase{"Keys", "10:SPACE,20:RETURN", false},
+                                           PauseCase{"Commands", "", true}),
+                         [](const ::testing::TestParamInfo<PauseCase>& info) {
+                             return info.param.szName;
+                         });
 
 }  // namespace

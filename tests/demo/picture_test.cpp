@@ -11,12 +11,12 @@
 namespace {
 
 struct Corner {
-    int64_t x, y;                   // 1/256 pixel
+    int64_t x, y;  // 1/256 pixel
 };
 
 Corner Snap(long double x, long double y)
 {
-    float fx = (float)x, fy = (float)y;     // the vertex holds single-precision floats
+    float fx = (float)x, fy = (float)y;  // the vertex holds single-precision floats
     return {(int64_t)std::floor((double)fx * 256.0 + 0.5),
             (int64_t)std::floor((double)fy * 256.0 + 0.5)};
 }
@@ -44,7 +44,8 @@ std::vector<uint32_t> PlainScene(float t, int W, int H)
             long double b = (long double)t * std::log10((long double)n) + kOffset[k];
             c[k] = Snap(hw * (1 + std::sin(b)), hh * (1 + std::cos(b)));
         }
-        int64_t area = (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y);
+        int64_t area =
+            (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y);
         if (area <= 0)
             continue;
         for (int py = 0; py < H; py++)
@@ -89,8 +90,7 @@ TestSurface Region(const std::vector<uint32_t>& pixels, int W, int H, int x0, in
 void WritePictures(const char* szName, const std::vector<uint32_t>& presented,
                    const std::vector<uint32_t>& expected, int W, int H)
 {
-    test_write_bmp((std::string(szName) + "_presented.bmp").c_str(),
-                   Region(presented, W, H, 0, W));
+    test_write_bmp((std::string(szName) + "_presented.bmp").c_str(), Region(presented, W, H, 0, W));
     test_write_bmp((std::string(szName) + "_expected.bmp").c_str(), Region(expected, W, H, 0, W));
 }
 
@@ -147,15 +147,15 @@ TEST(DemoPicture, ThirtyTwoBitPageIsTheExactSum)
 int PixelsBeyondOneStep(const std::vector<uint32_t>& presented,
                         const std::vector<uint32_t>& expected, int W, int H, int x0, int x1)
 {
-    const int kStep[3] = {8, 4, 8};     // blue, green, red
+    const int kStep[3] = {8, 4, 8};  // blue, green, red
     int n = 0;
     for (int y = 0; y < H * 88 / 100; y++)
         for (int x = x0; x < x1; x++) {
             uint32_t a = presented[size_t(y) * W + x], b = expected[size_t(y) * W + x];
             bool bBeyond = false;
             for (int k = 0; k < 3; k++)
-                bBeyond |= std::abs(int((a >> (8 * k)) & 255) - int((b >> (8 * k)) & 255)) >
-                           kStep[k];
+                bBeyond |=
+                    std::abs(int((a >> (8 * k)) & 255) - int((b >> (8 * k)) & 255)) > kStep[k];
             n += bBeyond;
         }
     return n;

@@ -5,12 +5,15 @@
 namespace {
 
 struct SplitCase {
-    int nWidth;                     // render size, pixels
+    int nWidth;  // render size, pixels
     int nHeight;
-    DWORD dwSplit;                  // x of the split: half the width down to a multiple of 64
+    DWORD dwSplit;  // x of the split: half the width down to a multiple of 64
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.nWidth << "x" << c.nHeight; }
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.nWidth << "x" << c.nHeight;
+}
 
 class DemoSplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -38,8 +41,8 @@ TEST_P(DemoSplitTest, ViewsAndBarMeetAtTheSplit)
     ExpectViewport(vpFull, 0, W, H);
     ExpectViewport(vpLeft, 0, S, H);
     ExpectViewport(vpRight, S, W - S, H);
-    const float fBar[4][2] = {{(float)S, 0}, {(float)S + 3, 0}, {(float)S, (float)H},
-                              {(float)S + 3, (float)H}};
+    const float fBar[4][2] = {
+        {(float)S, 0}, {(float)S + 3, 0}, {(float)S, (float)H}, {(float)S + 3, (float)H}};
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(DividerVertices[i].x, fBar[i][0]) << "corner " << i;
         EXPECT_EQ(DividerVertices[i].y, fBar[i][1]) << "corner " << i;

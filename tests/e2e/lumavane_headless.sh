@@ -24,7 +24,8 @@ last_line_is() { [ "$(tail -n 1 "$work/err")" = "$1" ]; }
 # F2 four times, from page 0 round to page 0.
 run --input=2:TAB,4:F2,6:TAB,8:F2,10:TAB,12:F2,14:TAB,16:F2,18:TAB,20:ESCAPE
 [ "$status" -eq 0 ] || fail "F2: exit status $status"
-want=$'640x480x16  Z  TB\n640x480x16  Z  TB\n640x480x32     TB\n640x480x16     TB\n640x480x16     TB'
+want=$'640x480x16  Z  TB\n640x480x16  Z  TB\n640x480x32     TB\n'
+want+=$'640x480x16     TB\n640x480x16     TB'
 [ "$(stats)" = "$want" ] || fail "F2: statistics lines on pages 0, 1, 2, 3, 0 are"$'\n'"$(stats)"
 [ "$(grep -c 'Reinitialising Direct3D' "$work/err")" -eq 2 ] || fail "F2: not two switches of depth"
 
