@@ -76,10 +76,9 @@ bool InTextRows(int y, int H)
     return y >= H * 88 / 100 && y < H * 97 / 100;
 }
 
-// The columns [x0, x1) of a picture above the text rows, as a surface of its own.
-TestSurface Region(const std::vector<uint32_t>& pixels, int W, int H, int x0, int x1)
+// The columns [x0, x1) of the first nRows rows of a picture, as a surface of its own.
+TestSurface Region(const std::vector<uint32_t>& pixels, int W, int nRows, int x0, int x1)
 {
-    const int nRows = H * 88 / 100;
     TestSurface region(x1 - x0, nRows, RASTER_FMT_X8R8G8B8);
     for (int y = 0; y < nRows; y++)
         std::memcpy(region.memory.data() + size_t(y) * region.surface.pitch,
@@ -141,15 +140,15 @@ TEST(DemoPicture, ThirtyTwoBitPageIsTheExactSum)
         WritePictures("lumavane_page2", presented, expected, W, H);
 }
 
-// Pixels of the columns [x0, x1) above the text rows that differ from the expected
+// Pixels of the columns [x0, x1) of the first nRows rows that differ from the expected
 // picture by more than one step of a 16-bit pixel (8 levels of red or blue, 4 of green):
 // more than rounding the exact sum once can explain.
 int PixelsBeyondOneStep(const std::vector<uint32_t>& presented,
-                        const std::vector<uint32_t>& expected, int W, int H, int x0, int x1)
+                        const std::vector<uint32_t>& expected, int W, int nRows, int x0, int x1)
 {
     const int kStep[3] = {8, 4, 8};  // blue, green, red
     int n = 0;
-    for (int y = 0; y < H * 88 / 100; y++)
+    for (int y = 0; y < nRows; y++)
         for (int x = x0; x < x1; x++) {
             uint32_t a = presented[size_t(y) * W + x], b = expected[size_t(y) * W + x];
             bool bBeyond = false;
@@ -175,17 +174,18 @@ TEST(DemoPicture, SplitPageRoundsLeftHalfAfterEveryTriangle)
     std::vector<uint32_t> expected = PlainScene(t, W, H);
 
     const int S = (int)vpRight.X;
-    double fLeft = test_mean_abs_error(Region(presented, W, H, 0, S).surface,
-                                       Region(expected, W, H, 0, S).surface);
-    double fRight = test_mean_abs_error(Region(presented, W, H, S + 3, W).surface,
-                                        Region(expected, W, H, S + 3, W).surface);
-    int nLeftBeyond = PixelsBeyondOneStep(presented, expected, W, H, 0, S);
-    int nRightBeyond = PixelsBeyondOneStep(presented, expected, W, H, S + 3, W);
+    const int nRows = H * 88 / 100;  // above the text lines
+    double fLeft = test_mean_abs_error(Region(presented, W, nRows, 0, S).surface,
+                                       Region(expected, W, nRows, 0, S).surface);
+    double fRight = test_mean_abs_error(Region(presented, W, nRows, S + 3, W).surface,
+                                        Region(expected, W, nRows, S + 3, W).surface);
+    int nLeftBeyond = PixelsBeyondOneStep(presented, expected, W, nRows, 0, S);
+    int nRightBeyond = PixelsBeyondOneStep(presented, expected, W, nRows, S + 3, W);
     EXPECT_GT(fRight, 0.0);
     EXPECT_GE(fLeft, 2 * fRight) << "left " << fLeft << ", right " << fRight;
     EXPECT_EQ(nRightBeyond, 0);
-    EXPECT_GT(nLeftBeyond, S * H / 100);
-    if (fLeft < 2 * fRight || nRightBeyond != 0 || nLeftBeyond <= S * H / 100)
+    EXPECT_GT(nLeftBeyond, S * nRows / 100);
+    if (fLeft < 2 * fRight || nRightBeyond != 0 || nLeftBeyond <= S * nRows / 100)
         WritePictures("lumavane_page1", presented, expected, W, H);
 }
 
