@@ -10,13 +10,17 @@ void demo_scene_vertices(float time, int width, int height,
     const long double halfHeight = height >> 1;
     const float cornerOffset[3] = {0.0f, 3.8397245f, 3.2288592f};   // 0, 220 and 185 degrees
     for (int n = 0; n < DEMO_SCENE_TRIANGLES; ++n) {
-        long double angle = (long double)time * std::log10((long double)n);
         for (int corner = 0; corner < 3; ++corner) {
-            long double b = angle + (long double)cornerOffset[corner];
             RasterVertex& v = vertices[3 * n + corner];
             v = RasterVertex{};
-            v.x = (float)(halfWidth * (1.0L + std::sin(b)));
-            v.y = (float)(halfHeight * (1.0L + std::cos(b)));
+            // Triangle 0 stays on the centre; the others turn on the ellipse.
+            v.x = (float)halfWidth;
+            v.y = (float)halfHeight;
+            if (n > 0) {
+                long double b = (long double)time * std::log10((long double)n) + (long double)cornerOffset[corner];
+                v.x = (float)(halfWidth * (1.0L + std::sin(b)));
+                v.y = (float)(halfHeight * (1.0L + std::cos(b)));
+            }
             v.z = 0.5f;
             v.rhw = 0.5f;
             v.diffuse = DEMO_SCENE_COLOR;

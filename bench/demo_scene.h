@@ -9,7 +9,8 @@ constexpr int DEMO_SCENE_TRIANGLES = 20;
 constexpr uint32_t DEMO_SCENE_COLOR = 0xFF0F091Fu;   // alpha 255, red 15, green 9, blue 31
 
 // Corners of every triangle at animation time `time` (seconds) on a W x H screen; triangle
-// n at vertices 3n..3n+2. Triangle 0 turns at log10(0) and is not finite, as in the program.
+// n at vertices 3n..3n+2. Triangle 0 would turn at log10(0), which is not finite: as in the
+// program, its three corners lie on the centre of the screen, where it covers no pixel.
 void demo_scene_vertices(float time, int width, int height,
                          RasterVertex vertices[3 * DEMO_SCENE_TRIANGLES]);
 

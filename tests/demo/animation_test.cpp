@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "demo_scene.h"
 #include "tests/demo/demo_fixture.h"
 
 namespace {
@@ -82,6 +83,29 @@ TEST(DemoAnimation, CornersTurnOnTheEllipseAtLog10Speeds)
                 EXPECT_TRUE(std::isfinite(TriangleVertices[k].y));
                 EXPECT_EQ(TriangleVertices[k].x, TriangleVertices[0].x);
                 EXPECT_EQ(TriangleVertices[k].y, TriangleVertices[0].y);
+            }
+        }
+    }
+}
+
+// The benchmarks draw the demonstration's scene from their own copy of the corners; it
+// must give the program's corners bit for bit, triangle 0 included.
+TEST(DemoAnimation, BenchmarkSceneHasTheProgramsCorners)
+{
+    const float kTimes[] = {0.0f, 1.5f, 97.25f};
+    const DWORD kSizes[][2] = {{640, 480}, {1024, 768}, {1025, 769}};
+    for (const DWORD* size : kSizes) {
+        dwViewWidth = size[0];
+        dwViewHeight = size[1];
+        for (float t : kTimes) {
+            SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " at " << t << " s");
+            fTime = t;
+            LumavaneAnimate();
+            RasterVertex scene[3 * DEMO_SCENE_TRIANGLES];
+            demo_scene_vertices(t, (int)size[0], (int)size[1], scene);
+            for (int i = 0; i < 3 * LUMAVANE_TRIANGLES; i++) {
+                EXPECT_EQ(scene[i].x, TriangleVertices[i].x) << "vertex " << i;
+                EXPECT_EQ(scene[i].y, TriangleVertices[i].y) << "vertex " << i;
             }
         }
     }
