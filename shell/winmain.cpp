@@ -304,6 +304,10 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         D3DFE.b3DMenus = 1;
     if (D3DFE.dwFlags & PREF_3DMENU_KEY_HINTS)
         D3DFE.b3DMenuKeyHints = 1;
+    // The rectangle measured before the application chose 3D menus counts a menu bar
+    // that the window will never have.
+    if (D3DFE.b3DMenus)
+        D3DFEComputeWindowRect();
 
     ShowWindow(D3DFE.hWnd, nCmdShow);
     UpdateWindow(D3DFE.hWnd);

@@ -189,6 +189,25 @@ TEST(ShellStartup, RenderFailureWithoutErrorBoxes)
     EXPECT_EQ(LastDebugLine(), kEndOfProgram);
 }
 
+// An application that starts full screen with 3D menus has no menu bar in its window:
+// leaving full screen gives a client area of exactly the window size.
+TEST(ShellStartup, FullScreenStartWith3DMenusLeavesForAWindowWithoutMenuBar)
+{
+    StartShellPlatform(ShellMachine());
+    testApp().configure.push_back({nullptr, PREF_FULLSCREEN | PREF_3DMENUS, false, false, false});
+    AtFrame(1, [] { PostCommand(IDM_FULL_SCREEN); });
+    TestkitWindow window = {};
+    AtFrame(3, [&window] {
+        testkit_window(D3DFE.hWnd, &window);
+        PostCommand(IDM_EXIT);
+    });
+    EXPECT_EQ(RunShell(""), 0);
+    EXPECT_EQ(D3DFE.bFullScreen, 0);
+    EXPECT_EQ(window.menu, (HMENU)NULL);
+    EXPECT_EQ(window.client.right - window.client.left, (LONG)D3DFE.dwWindowWidth);
+    EXPECT_EQ(window.client.bottom - window.client.top, (LONG)D3DFE.dwWindowHeight);
+}
+
 namespace {
 
 struct DesktopCase {
