@@ -43,12 +43,7 @@ wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Lumavane$' | head 
 wait_count "Tervane Initialising D3D" 1
 
 # Full screen: the 640x480 mode fills the 1024x768 screen.
-for _ in $(seq 50); do
-    geometry=$(xdotool getwindowgeometry "$wid" | grep Geometry || true)
-    [ "$geometry" = "  Geometry: 1024x768" ] && break
-    sleep 0.1
-done
-[ "$geometry" = "  Geometry: 1024x768" ] || fail "not full screen ($geometry)"
+wait_full_screen "at the start"
 key_then_stats Tab
 last_stats_are "640x480x16  Z  TB" "start"
 

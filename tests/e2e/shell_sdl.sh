@@ -52,12 +52,7 @@ wait_inits 2
 
 xdotool key --window "$wid" alt+Return || fail "xdotool Alt+Enter"
 wait_inits 3
-for _ in $(seq 50); do
-    geometry=$(xdotool getwindowgeometry "$wid" | grep Geometry || true)
-    [ "$geometry" = "  Geometry: 1024x768" ] && break
-    sleep 0.1
-done
-[ "$geometry" = "  Geometry: 1024x768" ] || fail "not full screen after Alt+Enter ($geometry)"
+wait_full_screen "after Alt+Enter"
 
 escape_ends_program
 echo "shell sample on sdl: ok"

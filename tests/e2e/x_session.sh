@@ -2,8 +2,8 @@
 # script's own path, the program under test and the X tools it uses:
 #   . x_session.sh "$0" "$exe" "${2:-}" xdotool xwd convert
 # The first call re-runs the script inside a virtual X server (skipped with 77 when a
-# tool is missing); inside it, it sets up $work, $pid, cleanup on exit, fail(), and
-# escape_ends_program().
+# tool is missing); inside it, it sets up $work, $pid, cleanup on exit, fail(),
+# wait_full_screen() and escape_ends_program().
 
 x_script=$1 x_exe=$2 x_stage=$3
 shift 3
@@ -42,4 +42,16 @@ escape_ends_program() {
     [ "$status" -eq 0 ] || fail "exit code $status"
     [ "$(tail -n 1 "$work/err")" = "Tervane : End of program" ] ||
         fail "not ended by the end-of-program line"
+}
+
+# Waits up to 5 s until window $wid covers the whole 1024x768 screen; $1 names the moment
+# in the failure message.
+wait_full_screen() {
+    local geometry=
+    for _ in $(seq 50); do
+        geometry=$(xdotool getwindowgeometry "$wid" | grep Geometry || true)
+        [ "$geometry" = "  Geometry: 1024x768" ] && return 0
+        sleep 0.1
+    done
+    fail "not full screen $1 ($geometry)"
 }
