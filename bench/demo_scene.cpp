@@ -17,7 +17,8 @@ void demo_scene_vertices(float time, int width, int height,
             v.x = (float)halfWidth;
             v.y = (float)halfHeight;
             if (n > 0) {
-                long double b = (long double)time * std::log10((long double)n) + (long double)cornerOffset[corner];
+                long double angle = (long double)time * std::log10((long double)n);
+                long double b = angle + (long double)cornerOffset[corner];
                 v.x = (float)(halfWidth * (1.0L + std::sin(b)));
                 v.y = (float)(halfHeight * (1.0L + std::cos(b)));
             }
