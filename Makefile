@@ -38,7 +38,9 @@ test-sanitize: deps
 		ctest --output-on-failure -j $(JOBS) -LE e2e
 
 bench: configure
-	cmake --build $(BUILD_DIR) --target bench-scene -j $(JOBS) && ./$(BUILD_DIR)/bench-scene --matrix
+	cmake --build $(BUILD_DIR) --target bench-scene bench-frame -j $(JOBS)
+	./$(BUILD_DIR)/bench-scene --matrix
+	./$(BUILD_DIR)/bench-frame --headless --log=$(BUILD_DIR)/bench-frame.log
 
 generate: deps
 	dpkg -s libfreetype-dev fonts-dejavu-core >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq --no-install-recommends libfreetype-dev fonts-dejavu-core >/dev/null)
