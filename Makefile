@@ -1,10 +1,12 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 
-.PHONY: deps configure build run test test-sanitize test-e2e bench generate clean
+.PHONY: deps configure build run test test-sanitize test-e2e bench generate fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -41,6 +43,15 @@ bench: configure
 	cmake --build $(BUILD_DIR) --target bench-scene bench-frame -j $(JOBS)
 	./$(BUILD_DIR)/bench-scene --matrix
 	./$(BUILD_DIR)/bench-frame --headless --log=$(BUILD_DIR)/bench-frame.log
+
+# The libFuzzer targets of fuzz/, built with clang, coverage and the sanitizers into
+# $(FUZZ_DIR), then each run for FUZZ_SECONDS seconds from its seeds in fuzz/corpus/.
+fuzz: deps
+	dpkg -s clang libclang-rt-dev >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq --no-install-recommends clang libclang-rt-dev >/dev/null)
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DLUMAVANE_FUZZ=ON -DLUMAVANE_TESTS=OFF
+	cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
+	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 generate: deps
 	dpkg -s libfreetype-dev fonts-dejavu-core >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq --no-install-recommends libfreetype-dev fonts-dejavu-core >/dev/null)
