@@ -125,22 +125,26 @@ uint32_t w32_xrgb(COLORREF c)
 }
 
 // Fills [left, right) x [top, bottom) given in DC coordinates, clipped to the DC's area.
-void w32_fill(W32Dc& dc, int left, int top, int right, int bottom, COLORREF color)
+// Coordinates are 64-bit so that any int rectangle, moved by the DC's origin, is exact; a
+// rectangle that misses the area, or has no width or height, draws nothing.
+void w32_fill(W32Dc& dc, int64_t left, int64_t top, int64_t right, int64_t bottom, COLORREF color)
 {
     RECT area;
     POINT origin;
     if (!w32_dc_area(dc, &area, &origin))
         return;
+    const int64_t x0 = std::max<int64_t>(left + origin.x, area.left);
+    const int64_t y0 = std::max<int64_t>(top + origin.y, area.top);
+    const int64_t x1 = std::min<int64_t>(right + origin.x, area.right);
+    const int64_t y1 = std::min<int64_t>(bottom + origin.y, area.bottom);
+    if (x0 >= x1 || y0 >= y1)
+        return;
     DesktopImage& image = desktop_image();
-    const int x0 = std::max<int>(left + origin.x, area.left);
-    const int y0 = std::max<int>(top + origin.y, area.top);
-    const int x1 = std::min<int>(right + origin.x, area.right);
-    const int y1 = std::min<int>(bottom + origin.y, area.bottom);
     const uint32_t pixel = w32_xrgb(color);
-    for (int y = y0; y < y1; y++)
-        std::fill(image.pixels.begin() + (size_t)y * image.width + x0,
-                  image.pixels.begin() + (size_t)y * image.width + x1, pixel);
-    dc.drew = dc.drew || (x0 < x1 && y0 < y1);
+    for (int64_t y = y0; y < y1; y++)
+        std::fill(image.pixels.begin() + y * image.width + x0,
+                  image.pixels.begin() + y * image.width + x1, pixel);
+    dc.drew = true;
 }
 
 int w32_glyph_width(const W32Glyph& glyph)
@@ -244,23 +248,21 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     W32Dc* dc = w32_dc(hdc);
     if (!dc)
         return FALSE;
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
+    const int64_t l = std::min(left, right), r = std::max(left, right);
+    const int64_t t = std::min(top, bottom), b = std::max(top, bottom);
     const W32StockObject* pen = w32_stock(dc->pen);
     const W32StockObject* brush = w32_stock(dc->brush);
     if (pen->isNull) {
         if (!brush->isNull)
-            w32_fill(*dc, left, top, right - 1, bottom - 1, brush->color);
+            w32_fill(*dc, l, t, r - 1, b - 1, brush->color);
         return TRUE;
     }
     if (!brush->isNull)
-        w32_fill(*dc, left + 1, top + 1, right - 1, bottom - 1, brush->color);
-    w32_fill(*dc, left, top, right, top + 1, pen->color);
-    w32_fill(*dc, left, bottom - 1, right, bottom, pen->color);
-    w32_fill(*dc, left, top, left + 1, bottom, pen->color);
-    w32_fill(*dc, right - 1, top, right, bottom, pen->color);
+        w32_fill(*dc, l + 1, t + 1, r - 1, b - 1, brush->color);
+    w32_fill(*dc, l, t, r, t + 1, pen->color);
+    w32_fill(*dc, l, b - 1, r, b, pen->color);
+    w32_fill(*dc, l, t, l + 1, b, pen->color);
+    w32_fill(*dc, r - 1, t, r, b, pen->color);
     return TRUE;
 }
 
@@ -283,21 +285,21 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
     W32Dc* dc = w32_dc(hdc);
     if (!dc || c < 0 || (c > 0 && !lpString))
         return FALSE;
-    const int s = W32_FONT_SCALE;
+    const int64_t s = W32_FONT_SCALE;
     if (dc->bkMode == OPAQUE) {
         SIZE extent;
         GetTextExtentPoint32A(hdc, lpString, c, &extent);
-        w32_fill(*dc, x, y, x + extent.cx, y + extent.cy, RGB(255, 255, 255));
+        w32_fill(*dc, x, y, int64_t(x) + extent.cx, int64_t(y) + extent.cy, RGB(255, 255, 255));
     }
-    int penX = x;
+    int64_t penX = x;
     for (int i = 0; i < c; i++) {
         const W32Glyph& glyph = *w32_font_glyph(lpString[i]);
         const int width = w32_glyph_width(glyph);
         for (int row = 0; row < W32_FONT_ROWS; row++)
             for (int col = 0; col < width; col++)
                 if (glyph.rows[row][col] == '#') {
-                    const int px = penX + col * s;
-                    const int py = y + (row + 1) * s;
+                    const int64_t px = penX + col * s;
+                    const int64_t py = y + (row + 1) * s;
                     w32_fill(*dc, px, py, px + s, py + s, dc->textColor);
                 }
         penX += (width + W32_FONT_GAP) * s;

@@ -30,6 +30,12 @@ WM_DESTROY
 LINES
 diff -u "$work/want" "$work/seen" || fail "messages of the scripted run"
 
+# A desktop smaller than the window: the painting is clipped to the desktop.
+status=0
+timeout 30 "$exe" --headless --desktop=100x100x32 --input=0:ESCAPE 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "100x100 desktop: exit code $status"; }
+grep -qx WM_DESTROY "$work/err" || fail "100x100 desktop: the window was not closed by Esc"
+
 # A question box answered by --answer, written to stderr as one line.
 status=0
 timeout 30 "$exe" --headless --answer=cancel --input=0:M,0:ESCAPE 2>"$work/err" || status=$?

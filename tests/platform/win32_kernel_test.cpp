@@ -2,10 +2,12 @@
 // value, debugger output, message boxes, clocks, metrics and display settings, strings,
 // and GDI drawing into the desktop image.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -354,6 +356,96 @@ TEST(Win32Gdi, EachKindOfDcDrawsFromItsOwnOrigin)
         EXPECT_EQ(image.pixels[(size_t)(c.origin.y + 2) * image.width + c.origin.x + 2], 0u)
             << c.name;
         ReleaseDC(c.name == std::string("screen") ? nullptr : hWnd, c.hdc);
+    }
+}
+
+// Draws with `draw` on a client DC of a fresh window with a 640 x 480 client area and
+// counts the pixels it changed inside the client area and outside it.
+struct GdiChange {
+    int inside = 0;
+    int outside = 0;
+};
+
+GdiChange gdi_change(const std::function<void(HDC)>& draw)
+{
+    HWND hWnd = make_recorded_window(kProgramStyle, 100, 100, 648, 507);
+    ShowWindow(hWnd, SW_SHOW);
+    RECT client;
+    GetClientRect(hWnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hWnd, &origin);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    DesktopImage& image = desktop_image();
+    std::fill(image.pixels.begin(), image.pixels.end(), 0u);
+    HDC hdc = GetDC(hWnd);
+    draw(hdc);
+    ReleaseDC(hWnd, hdc);
+    DestroyWindow(hWnd);
+    GdiChange change;
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+            if (image.pixels[(size_t)y * image.width + x] == 0u)
+                continue;
+            const bool inside = x >= origin.x && x < origin.x + client.right &&
+                                y >= origin.y && y < origin.y + client.bottom;
+            (inside ? change.inside : change.outside)++;
+        }
+    return change;
+}
+
+TEST(Win32Gdi, DrawingIsClippedToTheDcAreaWhereverItLies)
+{
+    struct RectangleCase {
+        const char* name;
+        int left, top, right, bottom;   // Rectangle's arguments, client coordinates
+        int filled;                     // pixels of the 640 x 480 client area filled
+    } rectangles[] = {
+        {"left of", -100, 10, -20, 50, 0},
+        {"right of", 700, 10, 800, 50, 0},
+        {"above", 10, -60, 50, -10, 0},
+        {"below", 10, 500, 50, 560, 0},
+        {"over the left edge", -10, 10, 11, 21, 10 * 10},
+        {"over the bottom right corner", 630, 470, 651, 491, 10 * 10},
+        {"zero size", 20, 20, 20, 40, 0},
+        {"huge", INT_MIN, INT_MIN, INT_MAX, INT_MAX, 640 * 480},
+        {"huge, right of and below", INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX, 0},
+        {"huge, zero size", INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0},
+    };
+    for (const RectangleCase& c : rectangles) {
+        const GdiChange change = gdi_change([&c](HDC hdc) {
+            SelectObject(hdc, GetStockObject(NULL_PEN));
+            SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+            EXPECT_TRUE(Rectangle(hdc, c.left, c.top, c.right, c.bottom));
+        });
+        EXPECT_EQ(change.inside, c.filled) << "rectangle " << c.name;
+        EXPECT_EQ(change.outside, 0) << "rectangle " << c.name;
+    }
+
+    const std::string wide(62, 'W');    // wider than the client area
+    struct TextCase {
+        const char* name;
+        int x, y;
+        std::string text;
+        bool drawsInside;
+    } texts[] = {
+        {"left of", -100, 10, "W", false},
+        {"right of", 700, 10, "W", false},
+        {"above", 10, -60, "W", false},
+        {"below", 10, 500, "W", false},
+        {"over the right edge", 635, 10, "W", true},
+        {"wider than the area, centred", -200, 10, wide, true},
+        {"empty", 10, 10, "", false},
+        {"huge", INT_MAX - 1, INT_MAX - 1, "W", false},
+        {"huge negative", INT_MIN, INT_MIN, "W", false},
+    };
+    for (const TextCase& c : texts) {
+        const GdiChange change = gdi_change([&c](HDC hdc) {
+            SetTextColor(hdc, RGB(255, 0, 0));     // on the opaque mode's white cell
+            EXPECT_TRUE(TextOutA(hdc, c.x, c.y, c.text.c_str(), (int)c.text.size()));
+        });
+        EXPECT_EQ(change.inside > 0, c.drawsInside) << "text " << c.name;
+        EXPECT_EQ(change.outside, 0) << "text " << c.name;
     }
 }
 

@@ -458,6 +458,65 @@ TEST(ShellWindow, PaintShowsThePausedMessageUntilAFrameExists)
     EXPECT_EQ(RunShell(""), 0);
 }
 
+namespace {
+
+// A text screen drawn partly or wholly outside the area its DC may draw on.
+struct ClippedTextCase {
+    const char* szName;
+    uint32_t dwDesktopW, dwDesktopH;
+    const char* szPausedMessage;        // NULL: "Loading"
+    const char* szCommandLine;
+    bool bPausedScreen;                 // draw "Paused" over the whole window at frame 1
+};
+
+void PrintTo(const ClippedTextCase& c, std::ostream* os) { *os << c.szName; }
+
+class ShellClippedText : public testing::TestWithParam<ClippedTextCase> {};
+
+const std::string szLongMessage(62, 'W');
+
+}  // namespace
+
+TEST_P(ShellClippedText, DrawsOnlyInsideTheWindow)
+{
+    const ClippedTextCase& c = GetParam();
+    StartShellPlatform(ShellMachine(c.dwDesktopW, c.dwDesktopH, 32));
+    if (c.szPausedMessage)
+        testApp().configure.push_back(
+            { "_DefaultPausedMessage", (DWORD_PTR)c.szPausedMessage, false, false, false });
+    if (c.bPausedScreen)
+        AtFrame(1, [] {
+            Adapter[D3DFE.nAdapter].D3DHALCaps.Caps2 &= ~D3DCAPS2_CANRENDERWINDOWED;
+            D3DFEShowPausedScreen();
+        });
+    const std::vector<uint32_t> before = testkit_desktop_image().pixels;
+    RECT rcWindow = {};
+    AtFrame(1, [&rcWindow] { GetWindowRect(D3DFE.hWnd, &rcWindow); });
+    EXPECT_EQ(RunShell(c.szCommandLine), D3DFE_AUTOKILL_EXIT_CODE);
+
+    const DesktopImage& image = testkit_desktop_image();
+    int nChangedOutside = 0;
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+            size_t i = (size_t)y * image.width + x;
+            bool bInside = x >= rcWindow.left && x < rcWindow.right && y >= rcWindow.top &&
+                           y < rcWindow.bottom;
+            nChangedOutside += !bInside && image.pixels[i] != before[i];
+        }
+    EXPECT_EQ(nChangedOutside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, ShellClippedText,
+    testing::Values(
+        ClippedTextCase{ "MessageWiderThanTheWindow", 1024, 768, szLongMessage.c_str(),
+                         "-AUTOKILL_TIME=2", false },
+        ClippedTextCase{ "LoadingWiderThanTheDesktop", 40, 480, nullptr, "-AUTOKILL_TIME=2",
+                         false },
+        ClippedTextCase{ "PausedScreenBesideASmallWindow", 1024, 768, nullptr,
+                         "-WIDTH=128 -HEIGHT=600 -AUTOKILL_TIME=2", true }),
+    [](const testing::TestParamInfo<ClippedTextCase>& info) { return info.param.szName; });
+
 TEST(ShellWindow, MenuLoopInFullScreenFlipsToTheGdiSurface)
 {
     StartShellPlatform(ShellMachine());
