@@ -184,8 +184,13 @@ int D3DFEScreenCapture(const char* szDirectory)
 
     if (lpD3DSImageSurface->UnlockRect() != D3D_OK)
         OutputDebugStringA("\nTervane *WARNING* : UnlockRect() failed in D3DFEScreenCapture\n");
-    if (fclose(pFile) != 0)
+    // The last bytes reach the file at the close: a close that fails leaves it incomplete.
+    if (fclose(pFile) != 0) {
         Debug("\nTervane *WARNING* : Error in closing %s.\n", szName);
+        DeleteFileA(szName);
+        ReleaseSurface(lpD3DSImageSurface, "lpD3DSImageSurface");
+        return 0;
+    }
     OutputDebugStringA("Done!\n");
     ReleaseSurface(lpD3DSImageSurface, "lpD3DSImageSurface");
     MessageBeep(MB_OK);

@@ -106,6 +106,20 @@ protected:
         ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
     }
 
+    // One capture into SHOTS\ while the process may write no file larger than nBytes: to
+    // the capture, a disk that fills up.
+    int CaptureWithFileLimit(rlim_t nBytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit old;
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = {nBytes, old.rlim_max};
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int nResult = D3DFEScreenCapture("SHOTS\\");
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+        return nResult;
+    }
+
     std::string dir;
     IDirect3D8* lpD3D = nullptr;
 };
@@ -257,20 +271,31 @@ TEST_F(Capture, FileThatCannotBeWrittenCompletelyIsDeleted)
 {
     CreateDevice(true, 640, 480);   // a file far larger than any stream buffer
     const int nObjects = testkit_d3d_live_objects();
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = {2000, old.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int nResult = D3DFEScreenCapture("SHOTS\\");
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-
-    EXPECT_EQ(nResult, 0);
+    EXPECT_EQ(CaptureWithFileLimit(2000), 0);
     const std::string log = testkit_debug_text();
     EXPECT_NE(log.find("Tervane : Saving SHOTS\\Screen0000.bmp... \n"
                        "Tervane *WARNING* : Error in writing SHOTS\\Screen0000.bmp.\n"),
               std::string::npos)
         << log;
+    EXPECT_FALSE(Exists(dir + "/shots/Screen0000.bmp"));
+    EXPECT_EQ(testkit_message_beeps(), 0);
+    EXPECT_EQ(testkit_d3d_live_objects(), nObjects);
+}
+
+// A file small enough to stay in the stream buffer until the close: every write succeeds,
+// and the close, which must put the bytes on the full disk, fails. The capture has failed.
+TEST_F(Capture, FileWhoseCloseFailsIsDeleted)
+{
+    CreateDevice(false, 8, 4);   // a file of 150 bytes
+    const int nObjects = testkit_d3d_live_objects();
+    EXPECT_EQ(CaptureWithFileLimit(100), 0);
+    const std::string log = testkit_debug_text();
+    EXPECT_NE(log.find("Tervane : Saving SHOTS\\Screen0000.bmp... \n"
+                       "Tervane *WARNING* : Error in closing SHOTS\\Screen0000.bmp.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Done!"), std::string::npos);
+    EXPECT_EQ(log.find("Screen capture successful"), std::string::npos);
     EXPECT_FALSE(Exists(dir + "/shots/Screen0000.bmp"));
     EXPECT_EQ(testkit_message_beeps(), 0);
     EXPECT_EQ(testkit_d3d_live_objects(), nObjects);
