@@ -2,6 +2,7 @@
 // uncompressed 24-bit bottom-up BMP file under the first free ScreenNNNN.bmp name.
 #include "capture/capture.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -53,14 +54,6 @@ void Discard(FILE* pFile, const char* pszName)
 }
 
 }   // namespace
-
-int D3DFEFileExists(const char* szPath)
-{
-    FILE* pFile = win32_fopen(szPath, "rb");
-    if (!pFile)
-        return 0;
-    return fclose(pFile) == 0 ? 1 : 0;
-}
 
 int D3DFEScreenCapture(const char* szDirectory)
 {
@@ -126,20 +119,24 @@ int D3DFEScreenCapture(const char* szDirectory)
     Put16(InfoHeader + 14, 24);
     Put32(InfoHeader + 20, H * S);
 
+    // Each name is tried by creating the file exclusively, so that whatever already bears
+    // it (a file this user cannot read, a link, another program's capture of a moment ago)
+    // is left alone and the next number is tried. Any other failure ends the search.
     char szName[kNameSize];
+    FILE* pFile = NULL;
     int n = 0;
     for (; n <= kLastNumber; ++n) {
         snprintf(szName, sizeof szName, "%sScreen%04d.bmp", szDirectory, n);
-        if (!D3DFEFileExists(szName))
+        pFile = win32_fopen(szName, "wbx");
+        if (pFile || errno != EEXIST)
             break;
     }
     if (n > kLastNumber) {
         snprintf(szName, sizeof szName, "%sScreen%04d.bmp", szDirectory, 0);
         OutputDebugStringA("Tervane *WARNING* : Overwriting Screen0000.bmp\n");
+        pFile = win32_fopen(szName, "wb");
     }
     Debug("Tervane : Saving %s... ", szName);
-
-    FILE* pFile = win32_fopen(szName, "wb");
     if (!pFile) {
         Debug("\nTervane *WARNING* : Unable to write %s.\n", szName);
         ReleaseSurface(lpD3DSImageSurface, "lpD3DSImageSurface");

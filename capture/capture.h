@@ -5,6 +5,3 @@
 // <szDirectory>ScreenNNNN.bmp under the first free number. szDirectory is empty or ends
 // with a path separator. Returns 1 when the file was written completely, 0 otherwise.
 int D3DFEScreenCapture(const char* szDirectory);
-
-// 1 if the file can be opened for reading and closed again, 0 otherwise.
-int D3DFEFileExists(const char* szPath);

@@ -825,5 +825,7 @@ char* _strupr(char* str);
 // Opens a file named by a Windows-style path: '\' and '/' separate components, a drive
 // letter is dropped, and each existing component is matched case-insensitively, so
 // "SHOTS\\x.bmp" opens ./shots/x.bmp when ./shots exists. NULL (errno set) when a
-// folder on the way does not exist.
+// folder on the way does not exist. A mode with 'x' ("wbx") creates the file exclusively:
+// NULL with errno EEXIST when the name exists in any case, as a file, a folder or a link
+// (a dangling link is not followed).
 FILE* win32_fopen(const char* windowsPath, const char* mode);

@@ -1,8 +1,10 @@
 // Screen capture on the reference device: file layout, numbering, pixels and failures.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -118,6 +120,39 @@ protected:
         const int nResult = D3DFEScreenCapture("SHOTS\\");
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
         return nResult;
+    }
+
+    // A child process that makes nCaptures captures into SHOTS\ and exits with the number
+    // that succeeded. Given a pipe, it starts once every write end is closed; with
+    // bUnprivileged it gives up root first, so that file permissions apply to it.
+    pid_t StartCapturing(int nCaptures, const int* pGoPipe, bool bUnprivileged)
+    {
+        chmod(dir.c_str(), 0755);
+        chmod("shots", 0777);
+        const pid_t pid = fork();
+        if (pid != 0)
+            return pid;
+        if (pGoPipe) {
+            char c;
+            close(pGoPipe[1]);
+            while (read(pGoPipe[0], &c, 1) > 0) {
+            }
+        }
+        if (bUnprivileged && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(255);
+        int nDone = 0;
+        for (int i = 0; i < nCaptures; ++i)
+            nDone += D3DFEScreenCapture("SHOTS\\");
+        _exit(nDone);
+    }
+
+    static int Finish(pid_t pid)
+    {
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status));
+        return WEXITSTATUS(status);
     }
 
     std::string dir;
@@ -299,6 +334,54 @@ TEST_F(Capture, FileWhoseCloseFailsIsDeleted)
     EXPECT_FALSE(Exists(dir + "/shots/Screen0000.bmp"));
     EXPECT_EQ(testkit_message_beeps(), 0);
     EXPECT_EQ(testkit_d3d_live_objects(), nObjects);
+}
+
+// Whatever already bears the next name, even something this user cannot open, is left
+// alone, and the capture takes the next number.
+TEST_F(Capture, ExistingNamesAreNeverWrittenThrough)
+{
+    CreateDevice(false, 8, 4);
+    struct Case { const char* what; mode_t mode; bool bLink; };
+    const Case cases[] = {
+        {"a file that may be written but not read", 0222, false},
+        {"a file that may not be opened at all", 0000, false},
+        {"a link to a file that does not exist", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system("rm -f shots/*");
+        if (c.bLink) {
+            ASSERT_EQ(symlink("target.bmp", "shots/Screen0000.bmp"), 0);
+        } else {
+            std::ofstream("shots/Screen0000.bmp") << "x";
+            ASSERT_EQ(chmod("shots/Screen0000.bmp", c.mode), 0);
+        }
+        EXPECT_EQ(Finish(StartCapturing(1, nullptr, true)), 1);
+        EXPECT_EQ(ReadFile(dir + "/shots/Screen0001.bmp").size(), 54u + 4 * 24);
+        EXPECT_FALSE(Exists(dir + "/shots/target.bmp"));
+        if (!c.bLink) {
+            EXPECT_EQ(ReadFile(dir + "/shots/Screen0000.bmp").size(), 1u);
+        }
+    }
+}
+
+// Two programs capturing into one folder at the same time never take the same number.
+TEST_F(Capture, ConcurrentProgramsNeverShareANumber)
+{
+    CreateDevice(false, 8, 4);
+    constexpr int kEach = 120;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t a = StartCapturing(kEach, go, false);
+    const pid_t b = StartCapturing(kEach, go, false);
+    close(go[0]);
+    close(go[1]);   // both start now
+    EXPECT_EQ(Finish(a) + Finish(b), 2 * kEach);
+    char szName[32];
+    for (int n = 0; n < 2 * kEach; ++n) {
+        std::snprintf(szName, sizeof szName, "/shots/Screen%04d.bmp", n);
+        EXPECT_EQ(ReadFile(dir + szName).size(), 54u + 4 * 24) << szName;
+    }
 }
 
 TEST_F(Capture, WindowModeCopyFailureReleasesBothSurfaces)

@@ -90,6 +90,25 @@ TEST_F(Win32Files, MissingFolderFailsCleanlyAndDeleteFileTranslatesToo)
     EXPECT_FALSE(DeleteFileA("NOPE\\x.bmp"));
 }
 
+// Exclusive creation refuses a name that exists in any case and in any form, and does not
+// follow a dangling link.
+TEST_F(Win32Files, ExclusiveCreateRefusesEveryExistingName)
+{
+    std::ofstream(root_ / "shots" / "Screen0000.BMP") << "x";
+    fs::create_symlink("gone.bmp", root_ / "shots" / "Screen0001.bmp");
+    for (const char* name : {"SHOTS\\SCREEN0000.bmp", "shots\\Screen0001.bmp", "Shots"}) {
+        errno = 0;
+        EXPECT_EQ(win32_fopen(name, "wbx"), nullptr) << name;
+        EXPECT_EQ(errno, EEXIST) << name;
+    }
+    EXPECT_EQ(fs::file_size(root_ / "shots" / "Screen0000.BMP"), 1u);
+    EXPECT_FALSE(fs::exists(root_ / "shots" / "gone.bmp"));
+    FILE* f = win32_fopen("SHOTS\\Screen0002.bmp", "wbx");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_TRUE(fs::exists(root_ / "shots" / "Screen0002.bmp"));
+}
+
 // [SECTION] Version and registry
 
 TEST(Win32Version, VersionAndServicePackValueComeFromTheMachine)
