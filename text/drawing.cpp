@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "text/glyphon_internal.h"
 #include "win32/win32.h"
@@ -50,13 +51,16 @@ void WriteVertex(BYTE*& p, float x, float y, float fZ, D3DCOLOR dwColour, float 
     p += sizeof vtx;
 }
 
-// Creates lpVB of dwBytes if it does not exist yet; 1 when the buffer is there.
-int EnsureVertexBuffer(IDirect3DVertexBuffer8** ppVB, DWORD dwBytes)
+// Creates *ppVB of nBytes if it does not exist yet; 1 when the buffer is there. A size
+// beyond the 32-bit length of a vertex buffer cannot be created.
+int EnsureVertexBuffer(IDirect3DVertexBuffer8** ppVB, size_t nBytes)
 {
     if (*ppVB)
         return 1;
-    return Glyphon.lpDevice->CreateVertexBuffer(dwBytes, 0, GLYPHON_FVF, D3DPOOL_DEFAULT, ppVB) ==
-           D3D_OK;
+    if (nBytes > std::numeric_limits<UINT>::max())
+        return 0;
+    return Glyphon.lpDevice->CreateVertexBuffer(UINT(nBytes), 0, GLYPHON_FVF, D3DPOOL_DEFAULT,
+                                                ppVB) == D3D_OK;
 }
 
 // Builds szText into lpVB (locking nChars glyphs' worth from 0) and stores the vertex
@@ -83,7 +87,7 @@ bool BuildTitle(IDirect3DVertexBuffer8** ppVB, int* pnVertices, float fX, float 
     size_t nLength = szText ? std::strlen(szText) : 0;
     if (nLength == 0)
         return true;
-    return EnsureVertexBuffer(ppVB, DWORD(nLength * GLYPHON_QUAD_BYTES)) &&
+    return EnsureVertexBuffer(ppVB, nLength * GLYPHON_QUAD_BYTES) &&
            BuildInto(*ppVB, nLength, fX, fY, fScale, dwColour, szText, pnVertices);
 }
 
@@ -206,7 +210,8 @@ int GlyphonUpdateLines(int nWin)
             continue;
         }
         pWin->nLineVertices[i] = 0;
-        if (!EnsureVertexBuffer(&pWin->lpLineVB[i], pWin->dwLineSize * GLYPHON_QUAD_BYTES) ||
+        if (!EnsureVertexBuffer(&pWin->lpLineVB[i],
+                                size_t(pWin->dwLineSize) * GLYPHON_QUAD_BYTES) ||
             !BuildInto(pWin->lpLineVB[i], nLength, pWin->fPosX + 6, fTop + i * fPitch,
                        pWin->fTextScale, pWin->dwTextColour, szLine, &pWin->nLineVertices[i]))
             bBuilt = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "text/glyphon_internal.h"
 #include "win32/win32.h"
@@ -132,15 +133,18 @@ int GlyphonCreateWindow(DWORD dwColumns, DWORD dwRows)
     win.dwFlags = GLYPHON_WF_IN_USE | GLYPHON_WF_BODY | GLYPHON_WF_TITLE;
     win.dwLineSize = dwColumns + 1;
     win.dwLines = dwRows;
-    const size_t nTextBytes = size_t(dwColumns + 2) * (dwRows + 2);
-    win.pszText = static_cast<char*>(std::malloc(nTextBytes));
+    // Offsets into the text (dwLineSize, dwCursor) are 32-bit: a buffer they cannot
+    // address is refused as one that cannot be allocated.
+    const size_t nTextBytes = (size_t(dwColumns) + 2) * (size_t(dwRows) + 2);
+    win.pszText = nTextBytes <= std::numeric_limits<DWORD>::max()
+                      ? static_cast<char*>(std::calloc(nTextBytes, 1))
+                      : nullptr;
     win.pszTitleLeft = static_cast<char*>(std::malloc(GLYPHON_TITLE_SIZE));
     win.pszTitleRight = static_cast<char*>(std::malloc(GLYPHON_TITLE_SIZE));
     if (!win.pszText || !win.pszTitleLeft || !win.pszTitleRight) {
         OutputDebugStringA("\nGlyphonCreateWindow : No memory enough for Text Buffer.\n");
         return 0;
     }
-    std::memset(win.pszText, 0, nTextBytes);
     win.pszTitleLeft[0] = 0;
     win.pszTitleRight[0] = 0;
 

@@ -209,6 +209,24 @@ TEST_F(GlyphonDraw, PrintRebuildsOnlyWhatChanged)
     EXPECT_EQ(Vertices(Glyphon.lpPrintVertices, 1)[0].fScreenX, 128.0f);
 }
 
+// A line's buffer has room for a whole line, 112 bytes a column. A line too wide for the
+// 32-bit length of a vertex buffer gets none, rather than one of the wrapped length; the
+// rest of the window is drawn, and the line is tried again at the next display.
+TEST_F(GlyphonDraw, LineTooWideForAVertexBufferGetsNone)
+{
+    ASSERT_EQ(GlyphonSetTextures(lpDev, kWidth, kHeight), 1);
+    const DWORD dwColumns = 0xFFFFFFFFu / GLYPHON_QUAD_BYTES;   // line buffer: 4294967376 bytes
+    int n = GlyphonCreateWindow(dwColumns, 1);
+    ASSERT_NE(n, 0);
+    GlyphonWindowPrint(n, "Hi");
+    Frame(0, [&] { GlyphonDisplayWindow(n); });
+    const TextWindow& w = TextWindows[n];
+    EXPECT_EQ(w.lpLineVB[0], nullptr);
+    EXPECT_EQ(w.nLineVertices[0], 0);
+    EXPECT_EQ(w.bNeedsUpdate, 1);
+    EXPECT_NE(w.lpWindowFrameVB, nullptr);
+}
+
 // A buffer that could not be filled (the left title, the title frame, the line and the body
 // frame are locked in that order) leaves the window marked, and the next display builds it.
 TEST_F(GlyphonDraw, WindowWhoseBuildFailedIsBuiltAgain)

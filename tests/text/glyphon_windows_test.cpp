@@ -1,6 +1,7 @@
 // The text-window pool and its operations (no device needed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,34 @@ TEST(GlyphonWindows, NewWindowDefaults)
     EXPECT_EQ(w.bNeedsUpdate, 1);
     // More lines than the line arrays hold are capped.
     EXPECT_EQ(TextWindows[GlyphonCreateWindow(5, 1000)].dwLines, DWORD(GLYPHON_MAX_LINES));
+}
+
+// A text buffer that the record's 32-bit line size and cursor cannot address is refused
+// as one that cannot be allocated: no window, not one built on a wrapped size.
+TEST(GlyphonWindows, HugeColumnCountsAreRefused)
+{
+    struct Case { DWORD cols, rows; };
+    const Case cases[] = {
+        {0xFFFFFFFF, 1},    // columns + 1 and columns + 2 wrap to 0 and 1
+        {0xFFFFFFFE, 50},   // columns + 2 wraps to 0
+        {0x80000000, 255},  // over 500 GiB of text
+        {0x7FFFFFFF, 0},    // (columns + 2) x 2: one byte more than 4 GiB can address
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cols);
+        EXPECT_EQ(GlyphonCreateWindow(c.cols, c.rows), 0);
+    }
+    EXPECT_EQ(GlyphonCreateTextWindow(0, 0, 0xFFFFFFFE, "Help", "Some text"), 0);
+    const auto lines = testkit_debug_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "\nGlyphonCreateWindow : No memory enough for Text Buffer.\n"),
+              5);
+    // Each refused record stays in use without a text buffer until it is deleted.
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(TextWindows[n].dwFlags & GLYPHON_WF_IN_USE, GLYPHON_WF_IN_USE);
+        EXPECT_EQ(TextWindows[n].pszText, nullptr);
+    }
+    GlyphonDeleteAllWindows();
 }
 
 TEST(GlyphonWindows, PrintingWrapsCutsAndScrolls)
