@@ -25,8 +25,7 @@ static void D3DFEConfigureScreenMode(void)
         D3DFE.nMode = nFound;
 }
 
-// Applies a client width or height bound: at most the maximum, then at least the minimum.
-static DWORD D3DFEClampClientSize(DWORD dwValue, DWORD dwMax, DWORD dwMin)
+DWORD D3DFEClampClientSize(DWORD dwValue, DWORD dwMax, DWORD dwMin)
 {
     if (dwValue > dwMax)
         dwValue = dwMax;

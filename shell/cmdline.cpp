@@ -189,10 +189,14 @@ void D3DFEProcessCommandLine(const char* pszSource)
                 D3DFE.nMode = nFound;
         }
     } else {
+        // The same bounds as the application's default sizes: the window is placed from
+        // these sizes, and a window larger than the desktop would be placed off screen.
         if (dwCmdLineWidth != 0)
-            D3DFE.dwWindowWidth = dwCmdLineWidth;
+            D3DFE.dwWindowWidth = D3DFEClampClientSize(dwCmdLineWidth, D3DFE.dwMaxWindowWidth,
+                                                       D3DFE.dwMinWindowWidth);
         if (dwCmdLineHeight != 0)
-            D3DFE.dwWindowHeight = dwCmdLineHeight;
+            D3DFE.dwWindowHeight = D3DFEClampClientSize(dwCmdLineHeight, D3DFE.dwMaxWindowHeight,
+                                                        D3DFE.dwMinWindowHeight);
         D3DFE.bWindowSizeSet = 1;
     }
 }

@@ -210,6 +210,11 @@ void TervaneConfigure(const char* pszTitleOrKey, HMENU hMenu, HACCEL hAccel, HIC
                       DWORD_PTR dwValue);
 void TervaneQuery(int nVariable, DWORD_PTR* pdwValue);
 
+// Applies a client width or height bound: at most the maximum, then at least the minimum.
+// Every client size asked for before start-up (configured defaults, command line) goes
+// through it.
+DWORD D3DFEClampClientSize(DWORD dwValue, DWORD dwMax, DWORD dwMin);
+
 // ---------------------------------------------------------------------------------------
 // Callbacks supplied by the application
 // ---------------------------------------------------------------------------------------

@@ -35,10 +35,17 @@ BOOL D3DFECheckWindowsVersion(DWORD dwMajor, DWORD dwMinor, DWORD dwServicePack)
     return (dwValue & 0xFFFF) >= dwServicePack;
 }
 
+// Centres the client area on the desktop. A client larger than the desktop (the smallest
+// window on a tiny desktop) starts at the desktop's edge: the unsigned difference would
+// wrap round and place it near 2^31.
 void D3DFEComputeWindowRect(void)
 {
-    DWORD x = (D3DFE.dwDesktopWidth - D3DFE.dwWindowWidth) >> 1;
-    DWORD y = (D3DFE.dwDesktopHeight - D3DFE.dwWindowHeight) >> 1;
+    DWORD x = 0;
+    DWORD y = 0;
+    if (D3DFE.dwDesktopWidth > D3DFE.dwWindowWidth)
+        x = (D3DFE.dwDesktopWidth - D3DFE.dwWindowWidth) >> 1;
+    if (D3DFE.dwDesktopHeight > D3DFE.dwWindowHeight)
+        y = (D3DFE.dwDesktopHeight - D3DFE.dwWindowHeight) >> 1;
     if (y < D3DFE_MIN_WINDOW_TOP)
         y = D3DFE_MIN_WINDOW_TOP;
 

@@ -24,6 +24,8 @@ constexpr int W32_CY_MENU = 19;           // one line of menu bar
 constexpr int W32_MINIMIZED_POS = -32000; // where a minimised window sits
 constexpr int W32_MINIMIZED_CX = 160;     // size of a minimised window
 constexpr int W32_MINIMIZED_CY = 24;
+constexpr int W32_COORD_MAX = 0x3FFFFFFF; // window edges lie within +-this, so any width,
+                                          // height or move between two edges fits an int
 constexpr uint32_t W32_IDLE_WAIT_MS = 10; // longest idle wait of an empty PeekMessageA
 constexpr int W32_MENU_DEPTH_MAX = 16;    // deepest pop-up nesting searched or destroyed
 

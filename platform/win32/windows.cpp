@@ -48,6 +48,24 @@ LRESULT w32_send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 int width_of(const RECT& r) { return r.right - r.left; }
 int height_of(const RECT& r) { return r.bottom - r.top; }
 
+// A coordinate held within the range of window edges.
+LONG w32_coord(int64_t v)
+{
+    return (LONG)std::clamp<int64_t>(v, -W32_COORD_MAX, W32_COORD_MAX);
+}
+
+// The window rectangle asked for by a position and a size, held within the coordinate
+// range: a negative size is 0, a size is kept up to the range's width, and the position
+// moves only as far as the range needs.
+RECT w32_window_rect(int x, int y, int cx, int cy)
+{
+    const LONG width = std::clamp(cx, 0, W32_COORD_MAX);
+    const LONG height = std::clamp(cy, 0, W32_COORD_MAX);
+    const LONG left = std::clamp(x, -W32_COORD_MAX, W32_COORD_MAX - width);
+    const LONG top = std::clamp(y, -W32_COORD_MAX, W32_COORD_MAX - height);
+    return RECT{left, top, left + width, top + height};
+}
+
 void w32_default_minmax(MINMAXINFO* info)
 {
     const RECT frame = w32_frame_insets(WS_CAPTION | WS_THICKFRAME, false);
@@ -186,10 +204,10 @@ BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu)
     if (!lpRect)
         return FALSE;
     const RECT insets = w32_frame_insets(dwStyle, bMenu != FALSE);
-    lpRect->left -= insets.left;
-    lpRect->top -= insets.top;
-    lpRect->right += insets.right;
-    lpRect->bottom += insets.bottom;
+    lpRect->left = w32_coord(int64_t(lpRect->left) - insets.left);
+    lpRect->top = w32_coord(int64_t(lpRect->top) - insets.top);
+    lpRect->right = w32_coord(int64_t(lpRect->right) + insets.right);
+    lpRect->bottom = w32_coord(int64_t(lpRect->bottom) + insets.bottom);
     return TRUE;
 }
 
@@ -355,7 +373,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w.exStyle = dwExStyle;
     w.parent = hWndParent;
     w.menu = (!(dwStyle & WS_CHILD) && w32_menu(hMenu)) ? hMenu : nullptr;
-    w.rect = RECT{x, y, x + std::max(nWidth, 0), y + std::max(nHeight, 0)};
+    w.rect = w32_window_rect(x, y, nWidth, nHeight);
     w.client = w.rect;
     const HWND hWnd = w.handle;
     const bool popupOrChild = (dwStyle & (WS_POPUP | WS_CHILD)) != 0;
@@ -608,7 +626,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         w32_send(hWnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
     if ((w = w32_window(hWnd)) == nullptr)
         return FALSE;
-    const RECT wanted{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
+    const RECT wanted = w32_window_rect(pos.x, pos.y, pos.cx, pos.cy);
     if (w->minimized) {
         // A minimised window keeps its place; the new rectangle is where it restores to.
         w->restoreRect = wanted;

@@ -2,6 +2,7 @@
 // menu bars, minimising and destruction send, their order and their being sent inside
 // the call; the frame metrics; what DefWindowProcA does for the keys and commands the
 // program relies on; the binding of the program's window to the backend.
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -289,6 +290,56 @@ TEST(Win32Windows, ProgramWindowDrivesTheBackend)
     EXPECT_EQ(headless_state().clientHeight, 239);
     DestroyWindow(second);
     EXPECT_TRUE(headless_state().hasWindow);
+}
+
+TEST(Win32Windows, PositionsAndSizesNearTheIntLimitsGiveWellFormedRectangles)
+{
+    struct Case {
+        const char* name;
+        int x, y, cx, cy;
+        bool keepsSize;             // the size is small enough to be kept as asked
+    };
+    const Case cases[] = {
+        {"near the largest position", INT_MAX - 10, INT_MAX - 10, 100, 100, true},
+        {"at the smallest position", INT_MIN, INT_MIN, 100, 100, true},
+        {"int-sized at the smallest position", INT_MIN, INT_MIN, INT_MAX, INT_MAX, false},
+        {"int-sized", 10, 10, INT_MAX, INT_MAX, false},
+    };
+    auto check = [](HWND hWnd, const Case& c, const char* how) {
+        RECT window, client;
+        ASSERT_TRUE(GetWindowRect(hWnd, &window));
+        ASSERT_TRUE(GetClientRect(hWnd, &client));
+        EXPECT_LE(window.left, window.right) << how << c.name;
+        EXPECT_LE(window.top, window.bottom) << how << c.name;
+        if (c.keepsSize) {
+            EXPECT_EQ(window.right - window.left, c.cx) << how << c.name;
+            EXPECT_EQ(window.bottom - window.top, c.cy) << how << c.name;
+        }
+        // The client area is the window less its frame and caption.
+        EXPECT_EQ(client.right, window.right - window.left - 8) << how << c.name;
+        EXPECT_EQ(client.bottom, window.bottom - window.top - 27) << how << c.name;
+    };
+    HWND moved = make_recorded_window();
+    for (const Case& c : cases) {
+        HWND created = make_recorded_window(kProgramStyle, c.x, c.y, c.cx, c.cy);
+        ASSERT_NE(created, nullptr) << c.name;
+        check(created, c, "created ");
+        DestroyWindow(created);
+        ASSERT_TRUE(SetWindowPos(moved, nullptr, c.x, c.y, c.cx, c.cy, SWP_NOZORDER)) << c.name;
+        check(moved, c, "sized ");
+        // From one end of the range to the other without a size change.
+        ASSERT_TRUE(SetWindowPos(moved, nullptr, c.x == INT_MIN ? INT_MAX : INT_MIN, c.y, 0, 0,
+                                 SWP_NOZORDER | SWP_NOSIZE))
+            << c.name;
+        check(moved, c, "moved ");
+    }
+
+    RECT r{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    ASSERT_TRUE(AdjustWindowRect(&r, kProgramStyle, TRUE));
+    EXPECT_LT(r.left, 0);
+    EXPECT_LT(r.top, 0);
+    EXPECT_GT(r.right, 0);
+    EXPECT_GT(r.bottom, 0);
 }
 
 TEST(Win32Windows, StyleIsStoredAtOnceAndTheFrameFollowsTheNextResize)

@@ -158,6 +158,31 @@ TEST_F(ShellOptions, WindowWidthAloneKeepsTheHeight)
     EXPECT_EQ(D3DFE.nMode, nDefaultMode);
 }
 
+TEST_F(ShellOptions, WindowSizesAreBoundedLikeTheApplicationsDefaults)
+{
+    // Bounds of the defaults: 128 x 128 up to 1024 x 768. The requested sizes are
+    // remembered across calls, so every case gives both.
+    struct Case {
+        const char* szLine;
+        DWORD dwWidth, dwHeight;
+    } cases[] = {
+        { "-WIDTH=1024 -HEIGHT=768", 1024, 768 },
+        { "-WIDTH=1025 -HEIGHT=769", 1024, 768 },
+        { "-WIDTH=4294967295 -HEIGHT=4294967295", 1024, 768 },
+        { "-WIDTH=99999999999999999999 -HEIGHT=+2147483647", 1024, 768 },
+        { "-WIDTH=128 -HEIGHT=128", 128, 128 },
+        { "-WIDTH=50 -HEIGHT=1", 128, 128 },
+        { "-WIDTH=0 -HEIGHT=0", 640, 480 },             // 0: no size given
+    };
+    for (const Case& c : cases) {
+        D3DFE.dwWindowWidth = 640;
+        D3DFE.dwWindowHeight = 480;
+        D3DFEProcessCommandLine(c.szLine);
+        EXPECT_EQ(D3DFE.dwWindowWidth, c.dwWidth) << c.szLine;
+        EXPECT_EQ(D3DFE.dwWindowHeight, c.dwHeight) << c.szLine;
+    }
+}
+
 TEST_F(ShellOptions, LaterWordsOverrideEarlierOnes)
 {
     D3DFEProcessCommandLine("WIDTH=300 HEIGHT=200 WIDTH=400");

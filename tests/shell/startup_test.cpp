@@ -242,6 +242,44 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellDesktopSize,
                                          DesktopCase{ 600, 450, 320, 240, 360 },
                                          DesktopCase{ 1280, 1024, 640, 480, 819 }));
 
+namespace {
+
+// Command-line window sizes beyond the desktop and the client area they give.
+struct CommandLineSizeCase {
+    DWORD dwDesktopW, dwDesktopH;
+    const char* szCommandLine;
+    DWORD dwClientW, dwClientH;
+    LONG nClientLeft, nClientTop;   // screen pixels
+};
+
+void PrintTo(const CommandLineSizeCase& c, std::ostream* os) { *os << c.szCommandLine; }
+
+class ShellCommandLineSize : public testing::TestWithParam<CommandLineSizeCase> {};
+
+}  // namespace
+
+TEST_P(ShellCommandLineSize, WindowStaysOnTheDesktop)
+{
+    const CommandLineSizeCase& c = GetParam();
+    StartShellPlatform(ShellMachine(c.dwDesktopW, c.dwDesktopH, 32));
+    TestkitWindow window = {};
+    AtFrame(0, [&window] { testkit_window(D3DFE.hWnd, &window); });
+    EXPECT_EQ(RunShell(c.szCommandLine), D3DFE_AUTOKILL_EXIT_CODE);
+    EXPECT_EQ(window.client.left, c.nClientLeft);
+    EXPECT_EQ(window.client.top, c.nClientTop);
+    EXPECT_EQ(window.client.right - window.client.left, (LONG)c.dwClientW);
+    EXPECT_EQ(window.client.bottom - window.client.top, (LONG)c.dwClientH);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, ShellCommandLineSize,
+    testing::Values(
+        CommandLineSizeCase{ 1024, 768, "-WIDTH=1025 -AUTOKILL_TIME=0", 1024, 480, 0, 144 },
+        CommandLineSizeCase{ 1024, 768, "-WIDTH=4294967295 -HEIGHT=4294967295 -AUTOKILL_TIME=0",
+                             1024, 614, 0, 77 },
+        // The smallest window is larger than this desktop: it starts at its left edge.
+        CommandLineSizeCase{ 100, 100, "-WIDTH=500 -AUTOKILL_TIME=0", 128, 80, 0, 38 }));
+
 TEST(ShellStartup, WindowTakesTheApplicationsCaptionAndSize)
 {
     StartShellPlatform(ShellMachine());

@@ -44,6 +44,8 @@ TEST(ShellState, ComputeWindowRectCentresTheClientAndKeepsItsTopAt38)
         { 1024, 768, 640, 480, 1, 192, 144 },   // no menu bar in the frame
         { 1024, 768, 1000, 740, 0, 12, 38 },    // (768 - 740) / 2 = 14 is too high
         { 1024, 768, 1024, 768, 0, 0, 38 },
+        { 100, 100, 128, 128, 0, 0, 38 },       // larger than the desktop: at its edges
+        { 1, 16384, 128, 128, 0, 0, 8128 },
     };
     for (const Case& c : cases) {
         D3DFE.dwDesktopWidth = c.dwDesktopW;
