@@ -168,7 +168,8 @@ const char* platform_usage(void)
            "                           FRAME:KEY  (F1..F12, SPACE, RETURN, ESCAPE, TAB, LEFT,\n"
            "                           UP, RIGHT, DOWN, ALT, ALT+RETURN, ALT+F4, A..Z, 0..9)\n"
            "                           FRAME:move:X:Y, FRAME:down:X:Y, FRAME:up:X:Y\n"
-           "                         (client pixels; frames counted from 0 by presents)\n"
+           "                         (client pixels; frames counted from 0 by presents, or\n"
+           "                         by empty message queues until the first present)\n"
            "  --help                 this list\n";
 }
 

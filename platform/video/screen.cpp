@@ -15,6 +15,8 @@ constexpr uint32_t kDesktopColour = 0x00204060;
 DesktopImage g_desktop;
 std::vector<uint32_t> g_desktopScratch;   // one client rectangle, handed to the backend
 uint32_t g_framesPresented = 0;
+uint32_t g_idleFrames = 0;        // frames counted by empty queues before the first present
+bool g_queueFoundEmpty = false;   // the queue was found empty before the first present
 
 } // namespace
 
@@ -52,9 +54,23 @@ void platform_frame_presented()
 {
     ++g_framesPresented;
     win32_clock_on_present();
-    video_script_release(g_framesPresented);
+    video_script_release(g_framesPresented + g_idleFrames);
+}
+
+void platform_queue_found_empty()
+{
+    if (g_framesPresented != 0)
+        return;
+    if (g_queueFoundEmpty)
+        video_script_release(++g_idleFrames);
+    g_queueFoundEmpty = true;
 }
 
 uint32_t platform_frames_presented() { return g_framesPresented; }
 
-void platform_frames_reset() { g_framesPresented = 0; }
+void platform_frames_reset()
+{
+    g_framesPresented = 0;
+    g_idleFrames = 0;
+    g_queueFoundEmpty = false;
+}

@@ -27,5 +27,12 @@ void desktop_show_rect(int screenX, int screenY, int width, int height, bool vsy
 // Called by every Present: counts the frame, advances the virtual clock (--frame-time)
 // and releases the scripted input (--input) due after this frame.
 void platform_frame_presented();
+
+// Called by PeekMessageA each time it finds nothing to return. A program that never
+// presents must still get its script, so until the first present every such call after
+// the first counts as a frame for the script. (A drawing program finds its queue empty
+// once and then presents frame 1; its frames stay counted by presents alone.)
+void platform_queue_found_empty();
+
 uint32_t platform_frames_presented();   // presents since start-up
 void platform_frames_reset();           // start-up: frames count from 0 again

@@ -151,13 +151,13 @@ void video_script_set(const std::vector<VideoScriptEvent>& events)
     g_scriptPending = events;
 }
 
-void video_script_release(uint32_t framesPresented)
+void video_script_release(uint32_t frame)
 {
     // Take the due events out first: queueing input may run code that presents again.
     std::vector<VideoEvent> due;
     auto it = g_scriptPending.begin();
     while (it != g_scriptPending.end()) {
-        if (it->frame <= framesPresented) {
+        if (it->frame <= frame) {
             due.push_back(it->event);
             it = g_scriptPending.erase(it);
         } else {

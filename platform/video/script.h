@@ -1,5 +1,7 @@
 // Scripted input for unattended runs: events tied to frame numbers, released into the
-// Win32 input queue when that many frames have been presented.
+// Win32 input queue when that many frames have passed. Frames are counted by presents,
+// and, until the first present, by the program finding its queue empty again (see
+// platform_queue_found_empty), so a program that never presents gets its script too.
 //
 // Script: items separated by commas, each `FRAME:KEY`, `FRAME:move:X:Y`,
 // `FRAME:down:X:Y` or `FRAME:up:X:Y`. KEY is F1..F12, SPACE, RETURN, ESCAPE, TAB,
@@ -14,7 +16,7 @@
 #include "video/backend.h"
 
 struct VideoScriptEvent {
-    uint32_t frame;             // released once this many frames were presented
+    uint32_t frame;             // released once this many frames have passed
     VideoEvent event;
 };
 
@@ -30,5 +32,5 @@ bool video_script_parse(const std::string& script, std::vector<VideoScriptEvent>
 // Replaces the pending script.
 void video_script_set(const std::vector<VideoScriptEvent>& events);
 
-// Queues every pending event whose frame is at most `framesPresented`, in script order.
-void video_script_release(uint32_t framesPresented);
+// Queues every pending event whose frame is at most `frame`, in script order.
+void video_script_release(uint32_t frame);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "video/screen.h"
 #include "win32/internal.h"
 #include "win32/w32_state.h"
 
@@ -313,6 +314,7 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     if (!lpMsg)
         return FALSE;
     const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+    bool foundEmpty = false;                // nothing to return was found once
     bool waited = false;
     for (;;) {
         if (w32_take(q().posted, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove))
@@ -349,6 +351,12 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
                 t.dueMs = now + t.periodMs;
             *lpMsg = timer;
             return TRUE;
+        }
+        if (!foundEmpty) {
+            foundEmpty = true;
+            platform_queue_found_empty();
+            if (!q().rawInput.empty())
+                continue;                   // scripted input released just now
         }
         if (waited || !w32_idle_allowed())
             return FALSE;

@@ -30,6 +30,14 @@ WM_DESTROY
 LINES
 diff -u "$work/want" "$work/seen" || fail "messages of the scripted run"
 
+# The sample never presents: its script still runs, a frame at each empty message queue.
+status=0
+timeout 30 "$exe" --headless --input=1:a,3:ESCAPE 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "script after frame 0: exit code $status"; }
+grep -E '^WM_' "$work/err" >"$work/seen" || true
+printf 'WM_KEYDOWN 0x41\nWM_KEYDOWN 0x1B\nWM_DESTROY\n' >"$work/want"
+diff -u "$work/want" "$work/seen" || fail "messages of the script after frame 0"
+
 # A desktop smaller than the window: the painting is clipped to the desktop.
 status=0
 timeout 30 "$exe" --headless --desktop=100x100x32 --input=0:ESCAPE 2>"$work/err" || status=$?

@@ -192,18 +192,24 @@ void pump()
     }
 }
 
+// A shown, active window whose procedure records keys and clicks into g_seen.
+HWND make_script_window()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = startup_test_proc;
+    wc.lpszClassName = "VideoStartupTest";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "VideoStartupTest", "Test", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
+                           nullptr, nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 TEST(VideoStartup, ScriptedInputArrivesAfterItsFrame)
 {
     ASSERT_TRUE(testkit_start_platform(machine_default(640, 480, 32),
                                        {"--input=0:A,2:F2,2:down:30:40,1:B"}));
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = startup_test_proc;
-    wc.lpszClassName = "VideoStartupTest";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND hWnd = CreateWindowExA(0, "VideoStartupTest", "Test", WS_POPUP | WS_VISIBLE, 0, 0, 320,
-                                240, nullptr, nullptr, nullptr, nullptr);
+    HWND hWnd = make_script_window();
     ASSERT_NE(hWnd, nullptr);
 
     pump();
@@ -214,5 +220,33 @@ TEST(VideoStartup, ScriptedInputArrivesAfterItsFrame)
     platform_frame_presented();
     pump();
     EXPECT_EQ(g_seen, (std::vector<std::string>{"key 65", "key 66", "key 113", "click 30,40"}));
+    DestroyWindow(hWnd);
+}
+
+TEST(VideoStartup, ScriptReachesAProgramThatNeverPresents)
+{
+    ASSERT_TRUE(testkit_start_platform(machine_default(640, 480, 32),
+                                       {"--input=0:A,1:B,3:C,7:D"}));
+    HWND hWnd = make_script_window();
+    ASSERT_NE(hWnd, nullptr);
+
+    // Each pump ends at a queue found empty; every such look but the first is a frame.
+    pump();
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"key 65"}));
+    pump();             // frame 1, then frame 2 ends the pump
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"key 65", "key 66"}));
+    pump();             // frames 3 and 4
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"key 65", "key 66", "key 67"}));
+
+    // From the first present on, only presents count: 5 and 6 after frame 4.
+    platform_frame_presented();
+    platform_frame_presented();
+    for (int i = 0; i < 5; i++)
+        pump();
+    EXPECT_EQ(g_seen.size(), 3u);
+    EXPECT_EQ(testkit_presents(), 2u);
+    platform_frame_presented();
+    pump();
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"key 65", "key 66", "key 67", "key 68"}));
     DestroyWindow(hWnd);
 }
