@@ -168,12 +168,50 @@ static void D3DFEProcessWord(const char* pszWord)
     }
 }
 
+// The length of the longest start of pszSource that has at most nMax characters and
+// does not end inside a word: a word that the limit would cut is left out whole.
+static size_t D3DFEWholeWordsLength(const char* pszSource, size_t nMax)
+{
+    size_t nLength = strlen(pszSource);
+    if (nLength <= nMax)
+        return nLength;
+    nLength = nMax;
+    while (nLength > 0 && strchr(D3DFE_WORD_DELIMITERS, pszSource[nLength]) == NULL)
+        nLength--;
+    return nLength;
+}
+
+// Reports the words of a command line that did not fit the working buffer, in one
+// warning. A long remainder is named by its beginning and its end, where the last
+// options usually are.
+static void D3DFEWarnIgnoredWords(const char* pszIgnored)
+{
+    if (pszIgnored[strspn(pszIgnored, D3DFE_WORD_DELIMITERS)] == 0)
+        return;
+    pszIgnored += strspn(pszIgnored, " ");
+    size_t nLength = strlen(pszIgnored);
+    int nHead = (int)nLength;
+    const char* pszGap = "";
+    const char* pszTail = "";
+    if (nLength > D3DFE_IGNORED_TEXT_SHOWN) {
+        nHead = D3DFE_IGNORED_TEXT_SHOWN / 2;
+        pszGap = " ... ";
+        pszTail = pszIgnored + nLength - D3DFE_IGNORED_TEXT_SHOWN / 2;
+    }
+    D3DFEDebugPrintf("Tervane *WARNING* : Command line longer than %d characters, ignored in "
+                     "D3DFEProcessCommandLine(): %.*s%s%s\n",
+                     D3DFE_COMMAND_LINE_SIZE - 1, nHead, pszIgnored, pszGap, pszTail);
+}
+
 void D3DFEProcessCommandLine(const char* pszSource)
 {
     if (pszSource == NULL)
         return;
     char szWords[D3DFE_COMMAND_LINE_SIZE];
-    D3DFECopyCut(szWords, pszSource, sizeof(szWords));
+    size_t nKept = D3DFEWholeWordsLength(pszSource, sizeof(szWords) - 1);
+    memcpy(szWords, pszSource, nKept);
+    szWords[nKept] = 0;
+    D3DFEWarnIgnoredWords(pszSource + nKept);
     for (char* pszWord = strtok(szWords, D3DFE_WORD_DELIMITERS); pszWord != NULL;
          pszWord = strtok(NULL, D3DFE_WORD_DELIMITERS)) {
         _strupr(pszWord);

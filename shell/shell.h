@@ -21,6 +21,7 @@
 #define D3DFE_MIN_WINDOW_TOP        38       // client top never placed higher
 #define D3DFE_COMMAND_LINE_SIZE     512      // application's copy and the word-cutting copies
 #define D3DFE_REMOVE_OPTION_SIZE    300      // copy searched by D3DFERemoveOption
+#define D3DFE_IGNORED_TEXT_SHOWN    400      // characters of a cut-off command line named
 #define D3DFE_CAPTION_SIZE          128
 #define D3DFE_CAPTURE_DIR_SIZE      256
 #define D3DFE_PAUSED_MESSAGE_SIZE   64
@@ -199,7 +200,8 @@ void D3DFEPaintWindow(HWND hWnd);
 void D3DFEShowPausedScreen(void);
 
 // Command line. The destination of D3DFEGetApplicationCommandLine holds
-// D3DFE_COMMAND_LINE_SIZE characters; longer command lines are cut.
+// D3DFE_COMMAND_LINE_SIZE characters; longer command lines are cut. D3DFEProcessCommandLine
+// applies the whole words that fit as many characters and names the rest in one warning.
 void D3DFEGetApplicationCommandLine(const char* pszSource, char* pszDest);
 void D3DFEProcessCommandLine(const char* pszSource);
 void D3DFERemoveOption(char* pszText, const char* pszOption);

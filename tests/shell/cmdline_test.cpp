@@ -183,6 +183,44 @@ TEST_F(ShellOptions, WindowSizesAreBoundedLikeTheApplicationsDefaults)
     }
 }
 
+TEST_F(ShellOptions, WordsBeyondTheBufferAreNamedInOneWarning)
+{
+    const std::string szWarning = "Tervane *WARNING* : Command line longer than 511 characters, "
+                                  "ignored in D3DFEProcessCommandLine(): ";
+    const std::string szAutokill = "-AUTOKILL_TIME=25";
+    std::string szManySettings;
+    for (int i = 0; i < 300; i++)
+        szManySettings += "-SETTING=3 ";
+    szManySettings += szAutokill;
+    struct Case {
+        const char* szName;
+        std::string szLine;
+        std::string szWritten;      // debugger output
+        int nAutoKillFrames;        // 20: the option was not applied
+    } cases[] = {
+        { "fits exactly", std::string(493, 'a') + " " + szAutokill, "", 25 },
+        { "cut inside the last word", std::string(494, 'a') + " " + szAutokill,
+          szWarning + "-AUTOKILL_TIME=25\n", 20 },
+        { "after a full buffer", std::string(511, 'a') + " " + szAutokill + " -SETTING=3",
+          szWarning + "-AUTOKILL_TIME=25 -SETTING=3\n", 20 },
+        { "only blanks after a full buffer", std::string(511, 'a') + std::string(100, ' '), "",
+          20 },
+        { "long remainder, named by its ends", std::string(511, 'a') + " " + szManySettings,
+          szWarning + szManySettings.substr(0, 200) + " ... " +
+              szManySettings.substr(szManySettings.size() - 200) + "\n",
+          20 },
+    };
+    for (const Case& c : cases) {
+        D3DFE.bAutoKill = 0;
+        D3DFE.nAutoKillFrames = 20;
+        size_t nBefore = DebugText().size();
+        D3DFEProcessCommandLine(c.szLine.c_str());
+        EXPECT_EQ(DebugText().substr(nBefore), c.szWritten) << c.szName;
+        EXPECT_EQ(D3DFE.nAutoKillFrames, c.nAutoKillFrames) << c.szName;
+        EXPECT_EQ(D3DFE.bAutoKill, c.nAutoKillFrames != 20) << c.szName;
+    }
+}
+
 TEST_F(ShellOptions, LaterWordsOverrideEarlierOnes)
 {
     D3DFEProcessCommandLine("WIDTH=300 HEIGHT=200 WIDTH=400");
