@@ -14,7 +14,8 @@
 //           with Right up to its last title, Options, timed once that column has faded in.
 // Then the bare scene of each page, the twenty triangles alone with the same clear and
 // Present as bench-device draws them, runs on a device made with the presentation
-// parameters of the program's device (without its depth buffer).
+// parameters of the program's device and a depth buffer of its format, cleared every
+// frame as the shell clears the program's.
 //
 // Each line gives the milliseconds per frame, wall clock and CPU time; the last lines
 // give the whole frame's time over its bare scene's, and whether page 0 keeps within its
@@ -140,7 +141,11 @@ void CALLBACK frame_bench_tick(HWND, UINT, UINT_PTR, DWORD) {
                 frame_bench_end(true);
                 return;
             }
+            // The bare scene is drawn on the same device, depth buffer included: the
+            // program's triangles are depth-tested too.
             b.options.params = testkit_d3d_device_creation(D3DFE.lpDev8).params;
+            b.options.params.EnableAutoDepthStencil = TRUE;
+            b.options.params.AutoDepthStencilFormat = D3DFE.dwDepthFormat;
             frame_bench_start(0);
             return;
         }

@@ -39,10 +39,14 @@ SplitPage device_bench_split_page(DWORD width, DWORD height) {
 
 // One frame: the states, the clear, the scene (on the split page a scene per triangle on
 // the left part, the whole scene in one pass on the right and the bar), Present.
-void device_bench_frame(IDirect3DDevice8* device, const BenchVertex* vertices, const SplitPage* split) {
+void device_bench_frame(IDirect3DDevice8* device, const BenchVertex* vertices, const SplitPage* split,
+                        bool depth) {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    // With a depth buffer the scene is drawn as the program draws it: the depth buffer
+    // cleared first, then the target.
+    if (depth) device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     device->BeginScene();
     if (split) {
@@ -165,7 +169,8 @@ bool device_bench_run(HINSTANCE hInstance, DeviceBenchOptions* options, BenchTim
         demo_scene_vertices(time, width, height, scene);
         for (int i = 0; i < 3 * DEMO_SCENE_TRIANGLES; ++i)
             vertices[i] = {scene[i].x, scene[i].y, scene[i].z, scene[i].rhw, scene[i].diffuse};
-        device_bench_frame(device, vertices, options->split ? &split : nullptr);
+        device_bench_frame(device, vertices, options->split ? &split : nullptr,
+                           params.EnableAutoDepthStencil != FALSE);
     }
     *timing = bench_timing(start, bench_mark(), options->frames);
     device->Release();
