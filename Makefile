@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 
-.PHONY: deps configure build run test test-sanitize test-e2e bench generate fuzz clean
+.PHONY: deps configure build run test test-sanitize test-e2e soak bench generate fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -27,8 +27,9 @@ run: build
 	done; \
 	echo "make run: no program was built" >&2; exit 1
 
+# The soak (CTest label soak) runs only from `make soak`.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE soak
 
 test-e2e: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L e2e
@@ -37,7 +38,16 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMAVANE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -LE e2e
+		ctest --output-on-failure -j $(JOBS) -LE 'e2e|soak'
+
+# The soak: the demonstration for 100000 frames in $(BUILD_DIR), then for fewer under the
+# sanitizers in $(SANITIZE_DIR); each prints its resident-set series.
+soak: build
+	cd $(BUILD_DIR) && ctest -V -L soak
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMAVANE_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) --target lumavane_soak -j $(JOBS)
+	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest -V -L soak
 
 bench: configure
 	cmake --build $(BUILD_DIR) --target bench-scene bench-frame -j $(JOBS)
