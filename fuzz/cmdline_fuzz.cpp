@@ -5,7 +5,8 @@
 //
 // Beyond the sanitizers it checks what the passes promise: the application's copy is the
 // upper-cased line with parts taken out and changes no shell state; the shell's pass
-// writes only its own fields, keeps them in range, and gives the same state when run again.
+// writes only its own fields, keeps them in range, gives the same state when run again,
+// and writes one warning at most, none for a line that fits its buffer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 #include <string>
 
 #include "d3d/d3d.h"
-#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_support.h"
 #include "shell/shell.h"
 #include "testkit/testkit.h"
 
@@ -139,11 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckApplicationCopy(line, pszCopy);
     std::free(pszCopy);
 
+    FuzzTakeDebugLines();
     D3DFEProcessCommandLine(line.c_str());
+    const size_t nWarnings = FuzzTakeDebugLines();
+    FUZZ_CHECK(nWarnings <= (line.size() < D3DFE_COMMAND_LINE_SIZE ? 0u : 1u),
+               "%zu debugger lines for a line of %zu characters", nWarnings, line.size());
     CheckShellOptions(before);
     D3DFEState once;
     Snapshot(&once);
     D3DFEProcessCommandLine(line.c_str());
+    FuzzTakeDebugLines();
     Snapshot(&after);
     FUZZ_CHECK(SameState(after, once), "a second pass over the same line changed the state");
     return 0;

@@ -20,7 +20,7 @@
 #include <limits>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_support.h"
 #include "raster/raster_internal.h"
 #include "tests/platform/raster_test_support.h"
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_support.h"
 #include "text/glyphon_internal.h"
 
 namespace {
 
-// Column counts stay in the range windows are made with; counts whose size computation
-// overflows 32 bits are refused by GlyphonCreateWindow and tested by the suites.
+// Column counts stay in the range windows are made with, apart from counts so large that
+// the text buffer cannot be held, which must be refused.
 constexpr DWORD kMaxColumns = 511;
 
 const float kScales[] = {0.5f, 1.0f, 0.6f, 2.0f, 0.01f, 0.0f, -1.0f, -0.5f};
@@ -114,6 +114,11 @@ int CreateWindow(Reader& in)
     }
     // Up to 255 + 200 rows: more than the line arrays hold are cut to 255.
     const DWORD dwRows = in.byte() + ((how & 4) ? 200 : 0);
+    if (how & 16) {
+        const int nWin = GlyphonCreateWindow(0xFFFFFFFFu - dwColumns % 4, dwRows);
+        FUZZ_CHECK(nWin == 0, "a window of %u columns was made", 0xFFFFFFFFu - dwColumns % 4);
+        return nWin;
+    }
     return GlyphonCreateWindow(dwColumns, dwRows);
 }
 
@@ -173,6 +178,7 @@ void RunOperation(int nWin, Reader& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    FuzzTakeDebugLines();
     Reader in{data, data + size};
     Glyphon.fScreenScaleX = Glyphon.fScreenScaleY = 1.0f;
     const int nWin = CreateWindow(in);
