@@ -41,13 +41,16 @@ test-sanitize: deps
 		ctest --output-on-failure -j $(JOBS) -LE 'e2e|soak'
 
 # The soak: the demonstration for 100000 frames in $(BUILD_DIR), then for fewer under the
-# sanitizers in $(SANITIZE_DIR); each prints its resident-set series.
+# sanitizers in $(SANITIZE_DIR); each prints its resident-set series, and both run even
+# when the first fails.
 soak: build
-	cd $(BUILD_DIR) && ctest -V -L soak
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMAVANE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) --target lumavane_soak -j $(JOBS)
-	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest -V -L soak
+	status=0; \
+	(cd $(BUILD_DIR) && ctest -V -L soak) || status=1; \
+	(cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest -V -L soak) || status=1; \
+	exit $$status
 
 bench: configure
 	cmake --build $(BUILD_DIR) --target bench-scene bench-frame -j $(JOBS)

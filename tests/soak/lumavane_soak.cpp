@@ -35,7 +35,7 @@ struct SoakSettings {
     int nFrames = 100000;
     int nSampleEvery = 1000;        // frames between two samples of the resident set
     int nWarmup = 10000;            // frames before the resident set must stay flat
-    long nGrowthKb = 2048;          // allowed growth after the warm-up
+    long nGrowthKb = 256;           // allowed growth after the warm-up
 };
 
 constexpr int kStepFrames = 25;     // frames between two steps of the schedule
