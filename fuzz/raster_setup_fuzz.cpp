@@ -13,6 +13,7 @@
 //   and the clipping make of it);
 // - the two precision policies against each other: without blending they must store the
 //   same bytes, so the tile renderer's scene buffer and the immediate path agree.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 // Beyond the sanitizers it checks after every operation that each line of the text buffer
 // ends within its line, that nothing is stored past the last line, that the cursor stays
 // in the buffer, that sizes stay finite and that measured widths are finite and non-negative.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
