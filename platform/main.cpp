@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "startup.h"
+#include "win32/internal.h"
 #include "win32/win32.h"
 
 namespace {
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 2;
     }
+    // Only the test kit reads the record of debugger output.
+    win32_record_debug_output(false);
 
     // WinMain may cut its command line in place, so it gets a writable copy.
     std::vector<char> line(commandLine.begin(), commandLine.end());

@@ -31,6 +31,11 @@ std::vector<std::string> testkit_debug_lines(void)
     return w32_records().debugLines;
 }
 
+void testkit_record_debug_output(bool record)
+{
+    win32_record_debug_output(record);
+}
+
 std::vector<TestkitMessageBox> testkit_message_boxes(void)
 {
     std::vector<TestkitMessageBox> boxes;

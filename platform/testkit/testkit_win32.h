@@ -13,6 +13,9 @@
 // [SECTION] Debugger output
 std::string testkit_debug_text(void);                   // everything written, in order
 std::vector<std::string> testkit_debug_lines(void);     // one entry per OutputDebugStringA
+// The record behind the two above is on by default; a long run that never reads it turns
+// it off, so it does not grow with every line.
+void testkit_record_debug_output(bool record);
 
 // [SECTION] Message boxes and beeps
 struct TestkitMessageBox {

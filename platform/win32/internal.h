@@ -25,6 +25,8 @@ HWND win32_main_window(void);                 // the first top-level window stil
 bool win32_window_is_minimized(HWND hWnd);
 bool win32_app_is_active(void);
 
-// Debugger output: stderr by default, or a file (--log); every line is also recorded
-// for the test kit.
+// Debugger output: stderr by default, or a file (--log). Every line is also recorded for
+// the test kit, unless the process entry turned the record off: a program that runs for
+// hours must not keep all it ever wrote.
 void win32_set_debug_log(FILE* file);
+void win32_record_debug_output(bool record);

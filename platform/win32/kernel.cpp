@@ -69,6 +69,7 @@ void w32_fail_plan(W32FailCall call, int successesFirst, int failures)
 
 namespace {
 FILE* g_debugLog = nullptr;         // NULL: stderr
+bool g_recordDebugOutput = true;    // keep every line for the test kit
 }
 
 void win32_set_debug_log(FILE* file)
@@ -76,13 +77,20 @@ void win32_set_debug_log(FILE* file)
     g_debugLog = file;
 }
 
+void win32_record_debug_output(bool record)
+{
+    g_recordDebugOutput = record;
+}
+
 void OutputDebugStringA(LPCSTR lpOutputString)
 {
     if (!lpOutputString)
         return;
-    W32Records& records = w32_records();
-    records.debugText += lpOutputString;
-    records.debugLines.emplace_back(lpOutputString);
+    if (g_recordDebugOutput) {
+        W32Records& records = w32_records();
+        records.debugText += lpOutputString;
+        records.debugLines.emplace_back(lpOutputString);
+    }
     FILE* out = g_debugLog ? g_debugLog : stderr;
     std::fputs(lpOutputString, out);
     std::fflush(out);

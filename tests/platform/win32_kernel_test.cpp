@@ -185,6 +185,24 @@ TEST(Win32DebugOutput, WrittenAsGivenAndRecordedPerCall)
     std::fclose(log);
 }
 
+// A program's own run keeps no record: it is written out and forgotten.
+TEST(Win32DebugOutput, WithoutTheRecordLinesAreOnlyWritten)
+{
+    std::FILE* log = std::tmpfile();
+    win32_set_debug_log(log);
+    OutputDebugStringA("kept\n");
+    testkit_record_debug_output(false);
+    OutputDebugStringA("written only\n");
+    testkit_record_debug_output(true);
+    win32_set_debug_log(nullptr);
+    EXPECT_EQ(testkit_debug_lines(), (std::vector<std::string>{"kept\n"}));
+    std::rewind(log);
+    char written[64] = {};
+    EXPECT_EQ(std::fread(written, 1, sizeof(written) - 1, log), 18u);
+    EXPECT_STREQ(written, "kept\nwritten only\n");
+    std::fclose(log);
+}
+
 TEST(Win32MessageBox, ScriptedAnswersThenTheHeadlessPolicyWithItsLine)
 {
     HWND hWnd = make_recorded_window();

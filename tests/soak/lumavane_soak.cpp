@@ -368,6 +368,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lumavane_soak: %s\n", error.c_str());
         return 2;
     }
+    // The soak reads its progress from the shell's state, not from the debugger output.
+    testkit_record_debug_output(false);
     std::remove(kCaptureName);
     SetTimer(NULL, 0, 1, SoakFrame);
 
