@@ -29,7 +29,8 @@ float fMouseY3D = 0.0f;
 
 #define MENU3D_UNITS_PER_PIXEL 0.15625f
 
-Menu3DItem* D3DFE3DSelectedItem(void)
+// The highlighted item of the selected menu, or NULL.
+static Menu3DItem* D3DFE3DSelectedItem(void)
 {
     if (nItem3D < 0 || nItem3D >= D3DFE3DMenuItemCount(nMenu3D))
         return NULL;

@@ -18,6 +18,3 @@ int D3DFE3DMenuItemCount(int nMenu);
 
 // The sub-menu an item opens and its item count; NULL and 0 for an item without one.
 Menu3D* D3DFE3DSubMenu(const Menu3DItem* pItem, int* pnItems);
-
-// The highlighted item of the selected menu, or NULL.
-Menu3DItem* D3DFE3DSelectedItem(void);
