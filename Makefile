@@ -52,8 +52,13 @@ soak: build
 		ctest -V -L soak) || status=1; \
 	exit $$status
 
-bench: configure
-	cmake --build $(BUILD_DIR) --target bench-scene bench-frame -j $(JOBS)
+# The benchmarks, with the CPU OpenGL driver's run of the same scene beside ours; its EGL
+# and GL packages are installed here only, as nothing else needs them.
+BENCH_GL_PACKAGES = libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+bench: deps
+	dpkg -s $(BENCH_GL_PACKAGES) >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq --no-install-recommends $(BENCH_GL_PACKAGES) >/dev/null)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMAVANE_BENCH_GL=ON
+	cmake --build $(BUILD_DIR) --target bench-scene bench-frame bench-llvmpipe -j $(JOBS)
 	./$(BUILD_DIR)/bench-scene --matrix
 	./$(BUILD_DIR)/bench-frame --headless --log=$(BUILD_DIR)/bench-frame.log
 
