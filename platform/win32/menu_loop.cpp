@@ -530,8 +530,16 @@ void w32_menu_loop(HWND hWnd, UINT key, const POINT* click)
         w32_menu_select(t, t.bar, 0);
     }
 
+    // The highlighted title and the highlight of each open pop-up name what is shown:
+    // it is drawn again only when they change.
+    std::vector<int> shown;
     while (!t.done && w32_window(hWnd)) {
-        w32_tracker_show(t);
+        std::vector<int> now{t.title};
+        now.insert(now.end(), t.highlight.begin(), t.highlight.end());
+        if (now != shown) {
+            w32_tracker_show(t);
+            shown = now;
+        }
         VideoEvent e;
         if (w32_take_raw_event(&e)) {
             w32_menu_event(t, e);
