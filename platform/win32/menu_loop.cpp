@@ -543,9 +543,12 @@ void w32_menu_loop(HWND hWnd, UINT key, const POINT* click)
         VideoEvent e;
         if (w32_take_raw_event(&e)) {
             w32_menu_event(t, e);
-        } else if (!platform_menu_loop_idle()) {
-            t.done = true;              // nothing can arrive any more: do not hang
+            continue;
         }
+        // Timers keep reaching the window while the menus wait for input.
+        w32_dispatch_due_timers();
+        if (!platform_menu_loop_idle())
+            t.done = true;              // nothing can arrive any more: do not hang
     }
     if (w32_is_main_window(hWnd) && video().show_layers)
         video().show_layers(nullptr, 0);

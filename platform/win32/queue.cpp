@@ -330,6 +330,23 @@ bool w32_take(std::deque<MSG>& from, LPMSG lpMsg, HWND hWnd, UINT first, UINT la
     return false;
 }
 
+// The WM_TIMER of the first timer that is due, if any.
+bool w32_take_due_timer(LPMSG lpMsg, HWND hWnd, UINT first, UINT last, bool remove)
+{
+    const uint64_t now = w32_now_ms();
+    for (W32Timer& t : q().timers) {
+        MSG timer = w32_make_msg(t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc);
+        if (t.dueMs > now || !w32_matches(timer, hWnd, first, last))
+            continue;
+        // Missed periods coalesce into this one message.
+        if (remove)
+            t.dueMs = now + t.periodMs;
+        *lpMsg = timer;
+        return true;
+    }
+    return false;
+}
+
 bool w32_idle_allowed()
 {
     const HWND main = win32_main_window();
@@ -380,17 +397,8 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
                 return TRUE;
             }
         }
-        const uint64_t now = w32_now_ms();
-        for (W32Timer& t : q().timers) {
-            MSG timer = w32_make_msg(t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc);
-            if (t.dueMs > now || !w32_matches(timer, hWnd, wMsgFilterMin, wMsgFilterMax))
-                continue;
-            // Missed periods coalesce into this one message.
-            if (remove)
-                t.dueMs = now + t.periodMs;
-            *lpMsg = timer;
+        if (w32_take_due_timer(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove))
             return TRUE;
-        }
         if (!foundEmpty) {
             foundEmpty = true;
             platform_queue_found_empty();
@@ -540,4 +548,11 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 void w32_timers_forget_window(HWND hWnd)
 {
     std::erase_if(q().timers, [hWnd](const W32Timer& t) { return t.hwnd == hWnd; });
+}
+
+void w32_dispatch_due_timers(void)
+{
+    MSG timer;
+    while (w32_take_due_timer(&timer, nullptr, WM_TIMER, WM_TIMER, true))
+        DispatchMessageA(&timer);
 }

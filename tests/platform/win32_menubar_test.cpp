@@ -416,3 +416,15 @@ TEST(Win32MenuBar, ClosingEndsTheLoopAndKeepsWhatTheWindowHad)
         testkit_clear_recorded();
     }
 }
+
+TEST(Win32MenuBar, TimersKeepReachingTheWindowWhileTheMenusWait)
+{
+    testkit_use_virtual_clock(16);
+    const TestBar b = make_bar_window();
+    ASSERT_TRUE(SetTimer(b.hwnd, 7, 100, nullptr));
+    testkit_advance_clock(150);
+    testkit_key(VK_MENU);
+    testkit_pump();
+    EXPECT_EQ(recorded_among({WM_ENTERMENULOOP, WM_TIMER, WM_EXITMENULOOP}),
+              (std::vector<UINT>{WM_ENTERMENULOOP, WM_TIMER, WM_EXITMENULOOP}));
+}
