@@ -428,3 +428,35 @@ TEST(Win32MenuBar, TimersKeepReachingTheWindowWhileTheMenusWait)
     EXPECT_EQ(recorded_among({WM_ENTERMENULOOP, WM_TIMER, WM_EXITMENULOOP}),
               (std::vector<UINT>{WM_ENTERMENULOOP, WM_TIMER, WM_EXITMENULOOP}));
 }
+
+TEST(Win32MenuBar, OpenMenusReachTheBackendInAWindowAndOverAFullScreen)
+{
+    const TestBar b = make_bar_window();
+    W32MenuTracker t;
+    ASSERT_TRUE(w32_tracker_begin(t, b.hwnd));
+    w32_tracker_open_title(t, 1, true);
+    w32_tracker_show(t);
+    const HeadlessState& hl = headless_state();
+    // In a window the bar keeps its strip, with the title highlighted; the pop-up hangs
+    // below it over the client area.
+    ASSERT_EQ(hl.layers.size(), 1u);
+    EXPECT_EQ(hl.layers[0].x, t.barLayout.titles[1].left);
+    EXPECT_EQ(hl.layers[0].y, 0);
+    EXPECT_EQ(hl.menuBar.pixels[(size_t)5 * hl.menuBar.width + t.barLayout.titles[1].left + 1],
+              W32_MENU_HIGHLIGHT);
+
+    // On a full screen the bar lies over the top of the mode's picture, with the pop-up
+    // below it.
+    video_set_fullscreen(true, 800, 600);
+    ASSERT_TRUE(w32_tracker_begin(t, b.hwnd));
+    EXPECT_EQ(t.surface.barTop, 0);
+    EXPECT_EQ(t.surface.bounds.right, 800);
+    w32_tracker_open_title(t, 1, true);
+    w32_tracker_show(t);
+    ASSERT_EQ(hl.layers.size(), 2u);
+    EXPECT_EQ(hl.layers[0].y, 0);
+    EXPECT_EQ(hl.layers[0].width, 800);
+    EXPECT_EQ(hl.layers[0].height, W32_CY_MENU);
+    EXPECT_EQ(hl.layers[1].y, W32_CY_MENU);
+    video_set_fullscreen(false, 0, 0);
+}
