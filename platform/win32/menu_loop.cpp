@@ -494,8 +494,9 @@ bool w32_menu_event(W32MenuTracker& t, const VideoEvent& e)
 
 void w32_menu_loop(HWND hWnd, UINT key, const POINT* click)
 {
+    // A minimised window shows no bar to open.
     W32MenuTracker t;
-    if (!w32_tracker_begin(t, hWnd))
+    if (win32_window_is_minimized(hWnd) || !w32_tracker_begin(t, hWnd))
         return;
     if (key && w32_mnemonic_items(t.bar, key).empty()) {
         MessageBeep(MB_OK);

@@ -460,3 +460,13 @@ TEST(Win32MenuBar, OpenMenusReachTheBackendInAWindowAndOverAFullScreen)
     EXPECT_EQ(hl.layers[1].y, W32_CY_MENU);
     video_set_fullscreen(false, 0, 0);
 }
+
+TEST(Win32MenuBar, AMinimisedWindowOpensNoMenu)
+{
+    const TestBar b = make_bar_window();
+    ShowWindow(b.hwnd, SW_MINIMIZE);
+    testkit_clear_recorded();
+    SendMessageA(b.hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    SendMessageA(b.hwnd, WM_SYSCOMMAND, SC_KEYMENU, 'd');
+    EXPECT_TRUE(recorded(WM_ENTERMENULOOP).empty());
+}
