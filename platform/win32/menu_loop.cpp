@@ -546,8 +546,8 @@ void w32_menu_loop(HWND hWnd, UINT key, const POINT* click)
             w32_menu_event(t, e);
             continue;
         }
-        // Timers keep reaching the window while the menus wait for input.
-        w32_dispatch_due_timers();
+        // Painting and timers keep reaching the window while the menus wait for input.
+        w32_dispatch_idle_messages();
         if (!platform_menu_loop_idle())
             t.done = true;              // nothing can arrive any more: do not hang
     }

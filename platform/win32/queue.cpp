@@ -550,8 +550,10 @@ void w32_timers_forget_window(HWND hWnd)
     std::erase_if(q().timers, [hWnd](const W32Timer& t) { return t.hwnd == hWnd; });
 }
 
-void w32_dispatch_due_timers(void)
+void w32_dispatch_idle_messages(void)
 {
+    if (HWND paint = w32_paint_candidate(nullptr))
+        SendMessageA(paint, WM_PAINT, 0, 0);
     MSG timer;
     while (w32_take_due_timer(&timer, nullptr, WM_TIMER, WM_TIMER, true))
         DispatchMessageA(&timer);

@@ -91,8 +91,9 @@ uint64_t w32_now_ms(void);          // GetTickCount without the 32-bit wrap
 // Drops every queued message of a window that is being destroyed.
 void w32_queue_forget_window(HWND hWnd);
 void w32_timers_forget_window(HWND hWnd);
-// Dispatches the WM_TIMER of every timer that is due (the menu loop keeps timers going).
-void w32_dispatch_due_timers(void);
+// Sends the first owed WM_PAINT and dispatches the WM_TIMER of every timer that is due:
+// the menu loop keeps them going while it waits for input.
+void w32_dispatch_idle_messages(void);
 // DefWindowProcA for SC_KEYMENU and SC_MOUSEMENU; key: the character typed with Alt, or
 // 0; click: where the bar was clicked (client pixels, the bar at negative y), or NULL.
 void w32_menu_loop(HWND hWnd, UINT key, const POINT* click);

@@ -417,16 +417,18 @@ TEST(Win32MenuBar, ClosingEndsTheLoopAndKeepsWhatTheWindowHad)
     }
 }
 
-TEST(Win32MenuBar, TimersKeepReachingTheWindowWhileTheMenusWait)
+TEST(Win32MenuBar, PaintingAndTimersKeepReachingTheWindowWhileTheMenusWait)
 {
     testkit_use_virtual_clock(16);
     const TestBar b = make_bar_window();
     ASSERT_TRUE(SetTimer(b.hwnd, 7, 100, nullptr));
     testkit_advance_clock(150);
+    SetWindowPos(b.hwnd, nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);  // owes a paint
+    testkit_clear_recorded();
     testkit_key(VK_MENU);
     testkit_pump();
-    EXPECT_EQ(recorded_among({WM_ENTERMENULOOP, WM_TIMER, WM_EXITMENULOOP}),
-              (std::vector<UINT>{WM_ENTERMENULOOP, WM_TIMER, WM_EXITMENULOOP}));
+    EXPECT_EQ(recorded_among({WM_ENTERMENULOOP, WM_PAINT, WM_TIMER, WM_EXITMENULOOP}),
+              (std::vector<UINT>{WM_ENTERMENULOOP, WM_PAINT, WM_TIMER, WM_EXITMENULOOP}));
 }
 
 TEST(Win32MenuBar, OpenMenusReachTheBackendInAWindowAndOverAFullScreen)
