@@ -86,6 +86,11 @@ BOOL InitView(IDirect3D8*, IDirect3DDevice8* lpDev8, DWORD dwWidth, DWORD dwHeig
 {
     Sample.dwWidth = dwWidth;
     Sample.dwHeight = dwHeight;
+    // Which device the view is on, so a change from the Devices menu shows in the log.
+    D3DCAPS8 caps;
+    if (lpDev8->GetDeviceCaps(&caps) == D3D_OK)
+        D3DFEDebugPrintf("Sample : view %ux%u on a %s device\n", (unsigned)dwWidth, (unsigned)dwHeight,
+                         caps.DeviceType == D3DDEVTYPE_REF ? "REF" : caps.DeviceType == D3DDEVTYPE_SW ? "SW" : "HAL");
     lpDev8->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     // Text is a nicety: the triangles still turn without it.
     if (!GlyphonSetTextures(lpDev8, dwWidth, dwHeight))

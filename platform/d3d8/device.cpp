@@ -267,7 +267,7 @@ void D3d8Device::build(const D3DPRESENT_PARAMETERS& accepted)
                 refresh = mode.refreshRate;
         displayMode = {params.BackBufferWidth, params.BackBufferHeight, refresh, format};
         d3d8_set_fullscreen_device(adapter, this);
-        video().set_fullscreen(true, int(params.BackBufferWidth), int(params.BackBufferHeight));
+        video_set_fullscreen(true, int(params.BackBufferWidth), int(params.BackBufferHeight));
     }
 }
 
@@ -275,7 +275,7 @@ void D3d8Device::teardown()
 {
     if (d3d8_fullscreen_device(adapter) == this) {
         d3d8_set_fullscreen_device(adapter, nullptr);
-        video().set_fullscreen(false, 0, 0);
+        video_set_fullscreen(false, 0, 0);
     }
     for (D3d8Texture*& texture : textures)
         if (texture)

@@ -11,9 +11,9 @@
 enum VideoEventType {
     VIDEO_EVENT_KEY_DOWN,       // virtualKey pressed (repeat = auto-repeat)
     VIDEO_EVENT_KEY_UP,         // virtualKey released
-    VIDEO_EVENT_MOUSE_MOVE,     // x, y in client pixels
-    VIDEO_EVENT_MOUSE_DOWN,     // left button, x, y in client pixels
-    VIDEO_EVENT_MOUSE_UP,       // left button, x, y in client pixels
+    VIDEO_EVENT_MOUSE_MOVE,     // x, y in client pixels (negative y: over the menu bar)
+    VIDEO_EVENT_MOUSE_DOWN,     // left button, x, y as for a move
+    VIDEO_EVENT_MOUSE_UP,       // left button, x, y as for a move
     VIDEO_EVENT_FOCUS_GAINED,   // the window became the active native window
     VIDEO_EVENT_FOCUS_LOST,     // another native window took the focus
     VIDEO_EVENT_MINIMIZED,      // the user minimised the window
@@ -28,6 +28,8 @@ struct VideoEvent {
     int x, y;                   // mouse events: client pixels (mode pixels in full screen)
 };
 
+
+
 // Pixel layouts a backend can be asked to show.
 enum VideoPixelFormat {
     VIDEO_PIXELS_XRGB8888,      // 32-bit, blue in the low byte
@@ -40,6 +42,11 @@ struct VideoFrame {
     int width, height;          // pixels
     int pitch;                  // bytes between rows
     VideoPixelFormat format;
+};
+
+struct VideoLayer {
+    int x, y;                   // top-left, client pixels (mode pixels in full screen)
+    VideoFrame picture;
 };
 
 struct VideoBackend {
@@ -73,6 +80,14 @@ struct VideoBackend {
     // A modal box with OK (buttons 0) or OK and Cancel (buttons 1); returns IDOK or IDCANCEL.
     int (*message_box)(const char* caption, const char* text, uint32_t style);
     void (*show_cursor)(bool visible);
+
+    // The window's menu bar, shown in a strip of the picture's height above the client
+    // area while the window is not full screen; NULL: no bar. Mouse events over the strip
+    // have negative y.
+    void (*set_menu_bar)(const VideoFrame* bar);
+    // Pictures drawn over the window's content, in order, until the next call (count 0:
+    // none): the open menus.
+    void (*show_layers)(const VideoLayer* layers, int count);
 };
 
 extern const VideoBackend video_backend_headless;
@@ -81,3 +96,8 @@ extern const VideoBackend video_backend_sdl;
 // The backend of this process: headless unless the sdl backend was chosen and started.
 const VideoBackend& video();
 void video_select(const VideoBackend& backend);
+
+// Full screen through the backend, remembered for the menus, which open over the mode's
+// picture there. video_fullscreen: true with the mode's size while full screen.
+void video_set_fullscreen(bool fullscreen, int modeWidth, int modeHeight);
+bool video_fullscreen(int* modeWidth, int* modeHeight);

@@ -11,6 +11,8 @@ namespace {
 
 // What the desktop shows where no window has drawn.
 constexpr uint32_t kDesktopColour = 0x00204060;
+// Longest wait for a native event while a menu is open.
+constexpr uint32_t kMenuIdleWaitMs = 10;
 
 DesktopImage g_desktop;
 std::vector<uint32_t> g_desktopScratch;   // one client rectangle, handed to the backend
@@ -64,6 +66,18 @@ void platform_queue_found_empty()
     if (g_queueFoundEmpty)
         video_script_release(++g_idleFrames);
     g_queueFoundEmpty = true;
+}
+
+bool platform_menu_loop_idle()
+{
+    if (video_script_pending()) {
+        video_script_release(g_framesPresented + ++g_idleFrames);
+        return true;
+    }
+    if (&video() == &video_backend_headless || !video().wait_event)
+        return false;
+    video().wait_event(kMenuIdleWaitMs);
+    return true;
 }
 
 uint32_t platform_frames_presented() { return g_framesPresented; }

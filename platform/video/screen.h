@@ -34,5 +34,10 @@ void platform_frame_presented();
 // once and then presents frame 1; its frames stay counted by presents alone.)
 void platform_queue_found_empty();
 
+// Called by the menu loop each time it finds no input: the wait counts as a frame for the
+// script, or, without a script, waits briefly for a native event. False when nothing can
+// arrive any more (headless, with the script used up): the menus then close.
+bool platform_menu_loop_idle();
+
 uint32_t platform_frames_presented();   // presents since start-up
 void platform_frames_reset();           // start-up: frames count from 0 again

@@ -64,6 +64,19 @@ void script_key_event(std::vector<VideoScriptEvent>& out, uint32_t frame, VideoE
     out.push_back({frame, e});
 }
 
+// A coordinate in [-32768, 32767]: negative ones lie left of or above the client area
+// (the menu bar is above it).
+bool script_coordinate(const std::string& text, int* value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    uint32_t magnitude;
+    if (!video_parse_number(text.c_str() + (negative ? 1 : 0), 0, negative ? 32768 : 32767,
+                            &magnitude))
+        return false;
+    *value = negative ? -int(magnitude) : int(magnitude);
+    return true;
+}
+
 bool script_item(const std::string& item, std::vector<VideoScriptEvent>& out)
 {
     const std::vector<std::string> fields = script_split(item, ':');
@@ -102,12 +115,8 @@ bool script_item(const std::string& item, std::vector<VideoScriptEvent>& out)
             e.type = VIDEO_EVENT_MOUSE_UP;
         else
             return false;
-        uint32_t x, y;
-        if (!video_parse_number(fields[2].c_str(), 0, 32767, &x) ||
-            !video_parse_number(fields[3].c_str(), 0, 32767, &y))
+        if (!script_coordinate(fields[2], &e.x) || !script_coordinate(fields[3], &e.y))
             return false;
-        e.x = int(x);
-        e.y = int(y);
         out.push_back({frame, e});
         return true;
     }
@@ -149,6 +158,11 @@ bool video_script_parse(const std::string& script, std::vector<VideoScriptEvent>
 void video_script_set(const std::vector<VideoScriptEvent>& events)
 {
     g_scriptPending = events;
+}
+
+bool video_script_pending()
+{
+    return !g_scriptPending.empty();
 }
 
 void video_script_release(uint32_t frame)

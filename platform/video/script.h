@@ -6,7 +6,8 @@
 // Script: items separated by commas, each `FRAME:KEY`, `FRAME:move:X:Y`,
 // `FRAME:down:X:Y` or `FRAME:up:X:Y`. KEY is F1..F12, SPACE, RETURN, ESCAPE, TAB,
 // LEFT, UP, RIGHT, DOWN, ALT, ALT+RETURN, ALT+F4, or a letter or digit; a key item is
-// a press (down, then up). X and Y are client pixels.
+// a press (down, then up). X and Y are client pixels, from -32768 to 32767: the menu bar
+// lies above the client area, so `5:down:20:-10` clicks its first title.
 #pragma once
 
 #include <cstdint>
@@ -34,3 +35,4 @@ void video_script_set(const std::vector<VideoScriptEvent>& events);
 
 // Queues every pending event whose frame is at most `frame`, in script order.
 void video_script_release(uint32_t frame);
+bool video_script_pending();            // events are still waiting for their frame

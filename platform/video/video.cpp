@@ -3,11 +3,28 @@
 
 namespace {
 const VideoBackend* g_videoBackend = &video_backend_headless;
+bool g_fullscreen = false;
+int g_modeWidth = 0, g_modeHeight = 0;     // the full-screen mode, pixels
 }
 
 const VideoBackend& video() { return *g_videoBackend; }
 
 void video_select(const VideoBackend& backend) { g_videoBackend = &backend; }
+
+void video_set_fullscreen(bool fullscreen, int modeWidth, int modeHeight)
+{
+    g_fullscreen = fullscreen;
+    g_modeWidth = fullscreen ? modeWidth : 0;
+    g_modeHeight = fullscreen ? modeHeight : 0;
+    video().set_fullscreen(fullscreen, modeWidth, modeHeight);
+}
+
+bool video_fullscreen(int* modeWidth, int* modeHeight)
+{
+    *modeWidth = g_modeWidth;
+    *modeHeight = g_modeHeight;
+    return g_fullscreen;
+}
 
 int video_bytes_per_pixel(VideoPixelFormat format)
 {

@@ -1,9 +1,9 @@
 // The GDI subset: device contexts of the screen, a window's client area or a whole
-// window; stock pens, brushes and fonts; filled rectangles and text in the bitmap font.
+// window; stock pens, brushes and fonts; filled rectangles and text in the personality's
+// font.
 // Drawing goes into the desktop image at screen positions; releasing a DC that drew
 // shows the program window's client area as the backend's picture.
 #include <algorithm>
-#include <cstring>
 
 #include "machine.h"
 #include "video/screen.h"
@@ -124,32 +124,34 @@ uint32_t w32_xrgb(COLORREF c)
     return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
 }
 
+// The desktop image as a canvas clipped to the DC's area, and the DC's origin.
+bool w32_dc_canvas(const W32Dc& dc, W32Canvas* canvas, POINT* origin)
+{
+    RECT area;
+    if (!w32_dc_area(dc, &area, origin))
+        return false;
+    DesktopImage& image = desktop_image();
+    *canvas = W32Canvas{image.pixels.data(), image.width, image.height, area};
+    return true;
+}
+
 // Fills [left, right) x [top, bottom) given in DC coordinates, clipped to the DC's area.
 // Coordinates are 64-bit so that any int rectangle, moved by the DC's origin, is exact; a
 // rectangle that misses the area, or has no width or height, draws nothing.
 void w32_fill(W32Dc& dc, int64_t left, int64_t top, int64_t right, int64_t bottom, COLORREF color)
 {
-    RECT area;
+    W32Canvas canvas;
     POINT origin;
-    if (!w32_dc_area(dc, &area, &origin))
+    if (!w32_dc_canvas(dc, &canvas, &origin))
         return;
-    const int64_t x0 = std::max<int64_t>(left + origin.x, area.left);
-    const int64_t y0 = std::max<int64_t>(top + origin.y, area.top);
-    const int64_t x1 = std::min<int64_t>(right + origin.x, area.right);
-    const int64_t y1 = std::min<int64_t>(bottom + origin.y, area.bottom);
-    if (x0 >= x1 || y0 >= y1)
+    if (std::max<int64_t>(left + origin.x, canvas.clip.left) >=
+            std::min<int64_t>(right + origin.x, canvas.clip.right) ||
+        std::max<int64_t>(top + origin.y, canvas.clip.top) >=
+            std::min<int64_t>(bottom + origin.y, canvas.clip.bottom))
         return;
-    DesktopImage& image = desktop_image();
-    const uint32_t pixel = w32_xrgb(color);
-    for (int64_t y = y0; y < y1; y++)
-        std::fill(image.pixels.begin() + y * image.width + x0,
-                  image.pixels.begin() + y * image.width + x1, pixel);
+    w32_canvas_fill(canvas, left + origin.x, top + origin.y, right + origin.x, bottom + origin.y,
+                    w32_xrgb(color));
     dc.drew = true;
-}
-
-int w32_glyph_width(const W32Glyph& glyph)
-{
-    return (int)std::strlen(glyph.rows[0]);
 }
 
 }  // namespace
@@ -270,11 +272,8 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl)
 {
     if (!w32_dc(hdc) || !psizl || c < 0 || (c > 0 && !lpString))
         return FALSE;
-    int width = 0;
-    for (int i = 0; i < c; i++)
-        width += w32_glyph_width(*w32_font_glyph(lpString[i])) + W32_FONT_GAP;
-    psizl->cx = width * W32_FONT_SCALE;
-    psizl->cy = W32_FONT_CELL_ROWS * W32_FONT_SCALE;
+    psizl->cx = w32_font_text_width(lpString, c);
+    psizl->cy = w32_font_line_height();
     return TRUE;
 }
 
@@ -285,24 +284,19 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
     W32Dc* dc = w32_dc(hdc);
     if (!dc || c < 0 || (c > 0 && !lpString))
         return FALSE;
-    const int64_t s = W32_FONT_SCALE;
-    if (dc->bkMode == OPAQUE) {
-        SIZE extent;
-        GetTextExtentPoint32A(hdc, lpString, c, &extent);
+    SIZE extent;
+    GetTextExtentPoint32A(hdc, lpString, c, &extent);
+    if (dc->bkMode == OPAQUE)
         w32_fill(*dc, x, y, int64_t(x) + extent.cx, int64_t(y) + extent.cy, RGB(255, 255, 255));
-    }
-    int64_t penX = x;
-    for (int i = 0; i < c; i++) {
-        const W32Glyph& glyph = *w32_font_glyph(lpString[i]);
-        const int width = w32_glyph_width(glyph);
-        for (int row = 0; row < W32_FONT_ROWS; row++)
-            for (int col = 0; col < width; col++)
-                if (glyph.rows[row][col] == '#') {
-                    const int64_t px = penX + col * s;
-                    const int64_t py = y + (row + 1) * s;
-                    w32_fill(*dc, px, py, px + s, py + s, dc->textColor);
-                }
-        penX += (width + W32_FONT_GAP) * s;
+    W32Canvas canvas;
+    POINT origin;
+    if (c > 0 && w32_dc_canvas(*dc, &canvas, &origin)) {
+        const int64_t left = int64_t(x) + origin.x, top = int64_t(y) + origin.y;
+        if (left < canvas.clip.right && left + extent.cx > canvas.clip.left &&
+            top < canvas.clip.bottom && top + extent.cy > canvas.clip.top) {
+            w32_font_draw(canvas, left, top, lpString, c, w32_xrgb(dc->textColor));
+            dc->drew = true;
+        }
     }
     return TRUE;
 }

@@ -9,7 +9,6 @@
 //   [SECTION] Sending, posting, dispatching
 //   [SECTION] Character translation
 //   [SECTION] Timers
-//   [SECTION] Menu loop
 #include <algorithm>
 #include <cctype>
 
@@ -205,6 +204,18 @@ void w32_mouse_event(const VideoEvent& e)
     POINT screen{e.x, e.y};
     if (ClientToScreen(target, &screen))
         q().cursor = screen;
+    // The menu bar lies above the client area: its messages are the non-client ones,
+    // with the point in screen pixels.
+    RECT bar;
+    if (w32_menu_bar_rect(target, &bar) && e.x >= bar.left && e.x < bar.right && e.y >= bar.top &&
+        e.y < bar.bottom) {
+        const UINT nonClient = message == WM_LBUTTONDOWN ? WM_NCLBUTTONDOWN
+                               : message == WM_LBUTTONUP ? WM_NCLBUTTONUP
+                                                         : WM_NCMOUSEMOVE;
+        q().input.push_back(w32_make_msg(target, nonClient, HTMENU,
+                                         MAKELPARAM((SHORT)screen.x, (SHORT)screen.y)));
+        return;
+    }
     // Over the client area the window may set the cursor shape first; its default
     // handling puts the class cursor back. A drag that left the client area asks nothing.
     RECT client;
@@ -274,6 +285,34 @@ void w32_poll_backend()
 
 }  // namespace
 
+bool w32_take_raw_event(VideoEvent* event)
+{
+    if (q().rawInput.empty())
+        w32_poll_backend();
+    if (q().rawInput.empty())
+        return false;
+    const VideoEvent e = q().rawInput.front();
+    q().rawInput.pop_front();
+    if (e.type == VIDEO_EVENT_KEY_DOWN || e.type == VIDEO_EVENT_KEY_UP) {
+        w32_keys().down[e.virtualKey & 0xFF] = e.type == VIDEO_EVENT_KEY_DOWN;
+        w32_keys().menuKeyArmed = 0;
+    } else if (e.type == VIDEO_EVENT_MOUSE_DOWN || e.type == VIDEO_EVENT_MOUSE_UP ||
+               e.type == VIDEO_EVENT_MOUSE_MOVE) {
+        if (e.type != VIDEO_EVENT_MOUSE_MOVE)
+            q().leftButtonDown = e.type == VIDEO_EVENT_MOUSE_DOWN;
+        POINT screen{e.x, e.y};
+        if (ClientToScreen(win32_main_window(), &screen))
+            q().cursor = screen;
+    }
+    *event = e;
+    return true;
+}
+
+void w32_return_raw_event(const VideoEvent& event)
+{
+    q().rawInput.push_front(event);
+}
+
 // [SECTION] Retrieval
 
 namespace {
@@ -286,6 +325,23 @@ bool w32_take(std::deque<MSG>& from, LPMSG lpMsg, HWND hWnd, UINT first, UINT la
         *lpMsg = *it;
         if (remove)
             from.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// The WM_TIMER of the first timer that is due, if any.
+bool w32_take_due_timer(LPMSG lpMsg, HWND hWnd, UINT first, UINT last, bool remove)
+{
+    const uint64_t now = w32_now_ms();
+    for (W32Timer& t : q().timers) {
+        MSG timer = w32_make_msg(t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc);
+        if (t.dueMs > now || !w32_matches(timer, hWnd, first, last))
+            continue;
+        // Missed periods coalesce into this one message.
+        if (remove)
+            t.dueMs = now + t.periodMs;
+        *lpMsg = timer;
         return true;
     }
     return false;
@@ -341,17 +397,8 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
                 return TRUE;
             }
         }
-        const uint64_t now = w32_now_ms();
-        for (W32Timer& t : q().timers) {
-            MSG timer = w32_make_msg(t.hwnd, WM_TIMER, t.id, (LPARAM)t.proc);
-            if (t.dueMs > now || !w32_matches(timer, hWnd, wMsgFilterMin, wMsgFilterMax))
-                continue;
-            // Missed periods coalesce into this one message.
-            if (remove)
-                t.dueMs = now + t.periodMs;
-            *lpMsg = timer;
+        if (w32_take_due_timer(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove))
             return TRUE;
-        }
         if (!foundEmpty) {
             foundEmpty = true;
             platform_queue_found_empty();
@@ -503,87 +550,11 @@ void w32_timers_forget_window(HWND hWnd)
     std::erase_if(q().timers, [hWnd](const W32Timer& t) { return t.hwnd == hWnd; });
 }
 
-// [SECTION] Menu loop
-// There is no menu to draw: the loop opens and closes at once, choosing the command a
-// test scripted (if any, and if it can be chosen), which is posted as Windows does.
-// Alt with a character opens the bar item whose mnemonic ('&' before a letter) is that
-// character; a character no item has is refused with a beep and opens nothing.
-
-namespace {
-
-// The character that follows the item's single '&', or 0 when it has none.
-char w32_mnemonic(const std::string& text)
+void w32_dispatch_idle_messages(void)
 {
-    for (size_t i = 0; i + 1 < text.size(); i++) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] != '&')
-            return text[i + 1];
-        i++;                                // "&&" is a literal ampersand
-    }
-    return 0;
-}
-
-// The position on the bar of the item with mnemonic `key`, or -1.
-int w32_mnemonic_position(const W32Menu& bar, UINT key)
-{
-    for (size_t pos = 0; pos < bar.items.size(); pos++) {
-        const char m = w32_mnemonic(bar.items[pos].text);
-        if (m && std::tolower((unsigned char)m) == std::tolower((int)(key & 0xFF)))
-            return (int)pos;
-    }
-    return -1;
-}
-
-bool w32_item_can_be_chosen(const W32MenuItem& item)
-{
-    return !(item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR));
-}
-
-}  // namespace
-
-void w32_menu_loop(HWND hWnd, UINT key)
-{
-    W32Window* w = w32_window(hWnd);
-    const W32Menu* barMenu = w ? w32_menu(w->menu) : nullptr;
-    if (!barMenu)
-        return;
-    const HMENU bar = w->menu;
-    int opened = -1;                        // bar position opened by the mnemonic
-    if (key) {
-        opened = w32_mnemonic_position(*barMenu, key);
-        if (opened < 0) {
-            MessageBeep(MB_OK);
-            return;
-        }
-    }
-    SendMessageA(hWnd, WM_ENTERMENULOOP, FALSE, 0);
-    SendMessageA(hWnd, WM_INITMENU, (WPARAM)bar, 0);
-    UINT chosen = 0;
-    barMenu = w32_menu(bar);                // the procedure may have changed the bar
-    if (opened >= 0 && barMenu && (size_t)opened < barMenu->items.size()) {
-        const W32MenuItem& item = barMenu->items[opened];
-        if (item.popup)
-            SendMessageA(hWnd, WM_INITMENUPOPUP, (WPARAM)item.popup, MAKELPARAM(opened, 0));
-        else if (w32_item_can_be_chosen(item))
-            chosen = (UINT)item.id;         // a command on the bar itself is carried out
-    }
-    auto& choices = w32_records().menuChoices;
-    if (!chosen && !choices.empty()) {
-        const UINT id = choices.front();
-        choices.pop_front();
-        HMENU owner = nullptr;
-        const W32MenuItem* item = w32_menu_find(bar, id, MF_BYCOMMAND, &owner);
-        if (item && !item->popup && w32_item_can_be_chosen(*item)) {
-            barMenu = w32_menu(bar);
-            for (size_t pos = 0; barMenu && pos < barMenu->items.size(); pos++)
-                if (barMenu->items[pos].popup == owner && owner != bar && (int)pos != opened)
-                    SendMessageA(hWnd, WM_INITMENUPOPUP, (WPARAM)owner, MAKELPARAM(pos, 0));
-            chosen = id;
-        }
-    }
-    SendMessageA(hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-    SendMessageA(hWnd, WM_EXITMENULOOP, FALSE, 0);
-    if (chosen)
-        PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    if (HWND paint = w32_paint_candidate(nullptr))
+        SendMessageA(paint, WM_PAINT, 0, 0);
+    MSG timer;
+    while (w32_take_due_timer(&timer, nullptr, WM_TIMER, WM_TIMER, true))
+        DispatchMessageA(&timer);
 }

@@ -80,6 +80,9 @@ void w32_bind_icon(HWND hWnd);      // gives the class icon to the backend for t
 
 // The frame around the client area that a style and a menu bar give.
 RECT w32_frame_insets(DWORD style, bool hasMenu);
+// The menu bar's strip in client pixels (above the client area, so at negative y);
+// false when the window shows none (no bar, minimised, full screen).
+bool w32_menu_bar_rect(HWND hWnd, RECT* bar);
 // The first window (creation order) that owes a WM_PAINT, or NULL.
 HWND w32_paint_candidate(HWND filter);
 
@@ -88,8 +91,18 @@ uint64_t w32_now_ms(void);          // GetTickCount without the 32-bit wrap
 // Drops every queued message of a window that is being destroyed.
 void w32_queue_forget_window(HWND hWnd);
 void w32_timers_forget_window(HWND hWnd);
-// DefWindowProcA for SC_KEYMENU and SC_MOUSEMENU; key: the character typed with Alt, or 0.
-void w32_menu_loop(HWND hWnd, UINT key);
+// Sends the first owed WM_PAINT and dispatches the WM_TIMER of every timer that is due:
+// the menu loop keeps them going while it waits for input.
+void w32_dispatch_idle_messages(void);
+// DefWindowProcA for SC_KEYMENU and SC_MOUSEMENU; key: the character typed with Alt, or
+// 0; click: where the bar was clicked (client pixels, the bar at negative y), or NULL.
+void w32_menu_loop(HWND hWnd, UINT key, const POINT* click);
+// Shows the window's menu bar, nothing highlighted, through the backend (main window only).
+void w32_menu_bar_refresh(HWND hWnd);
+// The next raw input event for the menu loop, not turned into messages (the key and
+// button state is kept); false when none is pending. A returned event is read next.
+bool w32_take_raw_event(VideoEvent* event);
+void w32_return_raw_event(const VideoEvent& event);
 
 // Raw key state kept from the input as it is read.
 struct W32KeyState {

@@ -291,6 +291,9 @@ union LARGE_INTEGER {
 #define WM_NCHITTEST 0x0084
 #define WM_NCPAINT 0x0085
 #define WM_NCACTIVATE 0x0086
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -354,6 +357,7 @@ union LARGE_INTEGER {
 #define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2
+#define HTMENU 5
 
 // [SECTION] System commands (compare wParam & 0xFFF0)
 
@@ -561,6 +565,7 @@ union LARGE_INTEGER {
 #define MF_SYSMENU 0x00002000u
 #define MF_HELP 0x00004000u
 #define MF_RIGHTJUSTIFY 0x00004000u
+#define MF_MOUSESELECT 0x00008000u
 
 #define FVIRTKEY 0x01
 #define FNOINVERT 0x02

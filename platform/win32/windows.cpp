@@ -101,8 +101,10 @@ void w32_recalc_client(HWND hWnd)
         r.bottom = r.top;
     const SIZE before{width_of(w->client), height_of(w->client)};
     w->client = r;
-    if (w32_is_main_window(hWnd) && (before.cx != width_of(r) || before.cy != height_of(r)))
+    if (w32_is_main_window(hWnd) && (before.cx != width_of(r) || before.cy != height_of(r))) {
         video().set_client_size(width_of(r), height_of(r));
+        w32_menu_bar_refresh(hWnd);
+    }
 }
 
 WINDOWPOS w32_windowpos(const W32Window& w, UINT flags)
@@ -399,6 +401,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         video().create_window(created->text.c_str(), width_of(created->client),
                               height_of(created->client));
         w32_bind_icon(hWnd);
+        w32_menu_bar_refresh(hWnd);
     }
     if (w32_send(hWnd, WM_CREATE, 0, (LPARAM)&cs) == -1 || !w32_window(hWnd)) {
         DestroyWindow(hWnd);
@@ -685,6 +688,7 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu)
     w32_send(hWnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);
     if ((w = w32_window(hWnd)) == nullptr)
         return TRUE;
+    w32_menu_bar_refresh(hWnd);
     if (!w->minimized) {
         w32_recalc_client(hWnd);
         // The bar takes its height from the client area: only the size is reported,
@@ -704,7 +708,21 @@ HMENU GetMenu(HWND hWnd)
 
 BOOL DrawMenuBar(HWND hWnd)
 {
-    return w32_window(hWnd) ? TRUE : FALSE;
+    if (!w32_window(hWnd))
+        return FALSE;
+    w32_menu_bar_refresh(hWnd);
+    return TRUE;
+}
+
+bool w32_menu_bar_rect(HWND hWnd, RECT* bar)
+{
+    const W32Window* w = w32_window(hWnd);
+    int modeWidth, modeHeight;
+    if (!w || !w->menu || (w->style & WS_CHILD) || w->minimized ||
+        video_fullscreen(&modeWidth, &modeHeight))
+        return false;
+    *bar = RECT{0, -W32_CY_MENU, width_of(w->client), 0};
+    return true;
 }
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
@@ -906,6 +924,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (w)
             w32_send(hWnd, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)wParam);
         return 0;
+    case WM_NCLBUTTONDOWN:
+        if (w && wParam == HTMENU)
+            w32_send(hWnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE:
@@ -923,10 +945,14 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         case SC_KEYMENU:
             // Alt+Space asks for the window menu, which this layer does not draw.
             if (lParam != ' ')
-                w32_menu_loop(hWnd, (UINT)lParam);
+                w32_menu_loop(hWnd, (UINT)lParam, nullptr);
             break;
         case SC_MOUSEMENU:
-            w32_menu_loop(hWnd, 0);
+            if (w) {
+                const POINT click{GET_X_LPARAM(lParam) - w->client.left,
+                                  GET_Y_LPARAM(lParam) - w->client.top};
+                w32_menu_loop(hWnd, 0, &click);
+            }
             break;
         default:
             break;

@@ -81,7 +81,8 @@ TEST(VideoStartup, MalformedOptionsAreErrorsNamingTheOption)
         "--frame-time=abc",      "--frame-time=16ms",    "--frame-time=99999999999",
         "--log=",                "--input=5",            "--input=5:F13",
         "--input=x:F2",          "--input=5:ALT+TAB",    "--input=5:move:1",
-        "--input=5:drag:1:2",    "--input=5:down:-1:2",  "--input=1:F1,,2:F2",
+        "--input=5:drag:1:2",    "--input=5:down:1:--2", "--input=1:F1,,2:F2",
+        "--input=5:up:1:-32769", "--input=5:up:-:2",
         "--input=5:AB",          "--desktop",            "--input",
         "--headless=yes",        "--help=me",
     };
@@ -99,13 +100,14 @@ TEST(VideoStartup, InputScriptsBecomeKeyPressesAndMouseEvents)
     PlatformOptions o;
     std::string line, error;
     ASSERT_TRUE(parse({"--input=0:F2,3:alt+f4,3:q,7:7,2:ALT,9:move:10:20,9:down:10:20,"
-                       "10:UP:0:5,11:Space"},
+                       "10:UP:0:5,11:Space,12:down:30:-10,12:up:-32768:32767"},
                       o, line, error))
         << error;
     // A key is a press: down then up; Alt combinations wrap the key in Alt.
     EXPECT_EQ(events_text(o.input),
               "0:d113 0:u113 3:d18 3:d115 3:u115 3:u18 3:d81 3:u81 7:d55 7:u55 2:d18 2:u18 "
-              "9:move@10,20 9:down@10,20 10:up@0,5 11:d32 11:u32 ");
+              "9:move@10,20 9:down@10,20 10:up@0,5 11:d32 11:u32 12:down@30,-10 "
+              "12:up@-32768,32767 ");
 }
 
 TEST(VideoStartup, FrameTimeDrivesTheVirtualClockAtEveryPresent)

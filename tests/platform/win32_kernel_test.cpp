@@ -348,18 +348,24 @@ TEST(Win32Gdi, PausedScreenPaintsTheClientBlackWithCentredWhiteText)
     EXPECT_EQ(at(origin.x - 1, origin.y), 0x00123456u);
     EXPECT_EQ(at(origin.x + client.right, origin.y + client.bottom - 1), 0x00123456u);
     EXPECT_EQ(at(origin.x, origin.y + client.bottom), 0x00123456u);
-    // White text inside its extent and nowhere else.
-    int white = 0, whiteOutside = 0;
+    // Anti-aliased white text (grey levels, some fully white) inside its extent and
+    // nowhere else.
+    int inked = 0, white = 0, inkedOutside = 0;
     for (int y = origin.y; y < origin.y + client.bottom; y++)
-        for (int x = origin.x; x < origin.x + client.right; x++)
-            if (at(x, y) == 0x00FFFFFFu) {
-                white++;
-                const bool inside = x >= origin.x + tx && x < origin.x + tx + extent.cx &&
-                                    y >= origin.y + ty && y < origin.y + ty + extent.cy;
-                whiteOutside += !inside;
-            }
-    EXPECT_GT(white, 100);
-    EXPECT_EQ(whiteOutside, 0);
+        for (int x = origin.x; x < origin.x + client.right; x++) {
+            const uint32_t p = at(x, y);
+            if (p == 0u)
+                continue;
+            EXPECT_TRUE((p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == (p >> 16)) << "grey";
+            inked++;
+            white += p == 0x00FFFFFFu;
+            const bool inside = x >= origin.x + tx && x < origin.x + tx + extent.cx &&
+                                y >= origin.y + ty && y < origin.y + ty + extent.cy;
+            inkedOutside += !inside;
+        }
+    EXPECT_GT(inked, 100);
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(inkedOutside, 0);
     EXPECT_EQ(headless_state().framesShown, framesBefore + 1)
         << "releasing the DC shows the client area";
 }

@@ -35,6 +35,8 @@ bool hl_create_window(const char* caption, int clientWidth, int clientHeight)
     g_headless.visible = false;
     g_headless.minimized = false;
     g_headless.fullscreen = false;
+    g_headless.menuBar = HeadlessPicture{};
+    g_headless.layers.clear();
     return true;
 }
 
@@ -42,6 +44,8 @@ void hl_destroy_window(void)
 {
     g_headless.hasWindow = false;
     g_headless.visible = false;
+    g_headless.menuBar = HeadlessPicture{};
+    g_headless.layers.clear();
 }
 
 void hl_set_caption(const char* caption)
@@ -90,6 +94,26 @@ void hl_show_frame(const VideoFrame* frame, bool)
     g_headless.frameHeight = frame->height;
     g_headless.frameFormat = frame->format;
     ++g_headless.framesShown;
+}
+
+HeadlessPicture hl_picture(int x, int y, const VideoFrame& frame)
+{
+    HeadlessPicture picture{x, y, frame.width, frame.height, {}};
+    picture.pixels.resize(size_t(frame.width) * frame.height);
+    video_frame_to_xrgb8888(frame, picture.pixels.data());
+    return picture;
+}
+
+void hl_set_menu_bar(const VideoFrame* bar)
+{
+    g_headless.menuBar = bar ? hl_picture(0, -bar->height, *bar) : HeadlessPicture{};
+}
+
+void hl_show_layers(const VideoLayer* layers, int count)
+{
+    g_headless.layers.clear();
+    for (int i = 0; i < count; ++i)
+        g_headless.layers.push_back(hl_picture(layers[i].x, layers[i].y, layers[i].picture));
 }
 
 bool hl_poll_event(VideoEvent*)
@@ -158,4 +182,6 @@ const VideoBackend video_backend_headless = {
     hl_wait_event,
     headless_message_box,
     hl_show_cursor,
+    hl_set_menu_bar,
+    hl_show_layers,
 };

@@ -8,6 +8,13 @@
 
 #include "video/backend.h"
 
+// A picture the backend was given, widened to 0x00RRGGBB.
+struct HeadlessPicture {
+    int x = 0, y = 0;               // where it is placed, client pixels
+    int width = 0, height = 0;      // pixels
+    std::vector<uint32_t> pixels;   // width * height
+};
+
 struct HeadlessState {
     bool hasWindow = false;
     std::string caption;
@@ -29,6 +36,9 @@ struct HeadlessState {
     int frameHeight = 0;
     VideoPixelFormat frameFormat = VIDEO_PIXELS_XRGB8888;
     uint32_t framesShown = 0;
+
+    HeadlessPicture menuBar;                // height 0: no bar
+    std::vector<HeadlessPicture> layers;    // what is drawn over the window, in order
 };
 
 HeadlessState& headless_state();

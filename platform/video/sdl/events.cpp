@@ -33,14 +33,21 @@ const SdlKeyMap kSdlKeys[] = {
     {SDLK_KP_MINUS, VK_SUBTRACT}, {SDLK_KP_PERIOD, VK_DECIMAL}, {SDLK_KP_DIVIDE, VK_DIVIDE},
 };
 
-// A window position in the program's pixels: the client area, or the mode's picture
-// on a full screen (points in the bars around it land on its nearest edge).
+// A window position in the program's pixels: the client area (the menu bar above it at
+// negative y), or the mode's picture on a full screen (points in the bars around it land
+// on its nearest edge).
 void sdl_map_mouse(int* x, int* y)
 {
     int windowWidth, windowHeight, logicalWidth, logicalHeight;
     SDL_GetWindowSize(g_sdl.window, &windowWidth, &windowHeight);
     sdl_logical_size(&logicalWidth, &logicalHeight);
-    video_unfit_point(sdl_view_rect(windowWidth, windowHeight), logicalWidth, logicalHeight, x, y);
+    const VideoRect view = sdl_view_rect(windowWidth, windowHeight);
+    if (g_sdl.fullscreen && !g_sdl.windowedFullscreen) {
+        video_unfit_point(view, logicalWidth, logicalHeight, x, y);
+        return;
+    }
+    *x -= view.x;
+    *y -= view.y;
 }
 
 // The VideoEvent of one SDL event; false for events the program does not see.

@@ -41,6 +41,7 @@ void sdl_framebuffer_redraw(void)
     SDL_RenderClear(g_sdl.renderer);
     if (g_sdl.texture)
         SDL_RenderCopy(g_sdl.renderer, g_sdl.texture, nullptr, &dst);
+    sdl_menus_draw(view);
     SDL_RenderPresent(g_sdl.renderer);
 }
 

@@ -8,6 +8,13 @@
 
 #include "video/pixels.h"
 
+// A picture of the menus, ready to draw.
+struct SdlLayer {
+    SDL_Texture* texture;
+    int x, y;                           // client pixels (mode pixels in full screen)
+    int width, height;
+};
+
 struct SdlState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -22,6 +29,8 @@ struct SdlState {
     int modeWidth = 0;                  // full-screen mode size, pixels
     int modeHeight = 0;
     std::vector<uint32_t> scratch;      // a 16-bit frame widened for display
+    SdlLayer menuBar = {};              // texture NULL: no bar
+    std::vector<SdlLayer> layers;       // open menus, drawn over the content
 };
 
 extern SdlState g_sdl;
@@ -29,9 +38,15 @@ extern SdlState g_sdl;
 // The size the program believes its client area has: the mode in full screen.
 void sdl_logical_size(int* width, int* height);
 
-// Where the picture goes in an output of the given size: the whole output in a
-// window, the largest centred rectangle of the mode's shape on a full screen.
+// Where the picture goes in an output of the given size: the output below the menu bar
+// in a window, the largest centred rectangle of the mode's shape on a full screen.
 VideoRect sdl_view_rect(int outputWidth, int outputHeight);
+// Height of the menu bar's strip above the client area: 0 without a bar or on a full screen.
+int sdl_menu_bar_height(void);
+
+// Draws the menu bar and the open menus over a picture shown at `view`.
+void sdl_menus_draw(const VideoRect& view);
+void sdl_menus_release(void);
 
 // Draws the last frame again (after the window was uncovered or resized).
 void sdl_framebuffer_redraw(void);
@@ -51,3 +66,5 @@ void sdl_show_frame(const VideoFrame* frame, bool vsync);
 bool sdl_poll_event(VideoEvent* event);
 void sdl_wait_event(uint32_t timeoutMs);
 int sdl_message_box(const char* caption, const char* text, uint32_t style);
+void sdl_set_menu_bar(const VideoFrame* bar);
+void sdl_show_layers(const VideoLayer* layers, int count);

@@ -45,7 +45,8 @@ VideoRect sdl_view_rect(int outputWidth, int outputHeight)
 {
     if (g_sdl.fullscreen && !g_sdl.windowedFullscreen)
         return video_fit_rect(g_sdl.modeWidth, g_sdl.modeHeight, outputWidth, outputHeight);
-    return {0, 0, outputWidth, outputHeight};
+    const int bar = sdl_menu_bar_height();
+    return {0, bar, outputWidth, outputHeight > bar ? outputHeight - bar : 0};
 }
 
 const VideoBackend video_backend_sdl = {
@@ -65,4 +66,6 @@ const VideoBackend video_backend_sdl = {
     sdl_wait_event,
     sdl_message_box,
     sdl_show_cursor,
+    sdl_set_menu_bar,
+    sdl_show_layers,
 };

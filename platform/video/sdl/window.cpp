@@ -26,6 +26,7 @@ bool sdl_create_window(const char* caption, int clientWidth, int clientHeight)
 void sdl_destroy_window(void)
 {
     sdl_framebuffer_release();
+    sdl_menus_release();
     if (g_sdl.renderer)
         SDL_DestroyRenderer(g_sdl.renderer);
     if (g_sdl.window)
@@ -59,7 +60,7 @@ void sdl_set_client_size(int clientWidth, int clientHeight)
     g_sdl.clientWidth = clientWidth;
     g_sdl.clientHeight = clientHeight;
     if (g_sdl.window && !g_sdl.fullscreen)
-        SDL_SetWindowSize(g_sdl.window, clientWidth, clientHeight);
+        SDL_SetWindowSize(g_sdl.window, clientWidth, clientHeight + sdl_menu_bar_height());
 }
 
 void sdl_set_visible(bool visible)
@@ -111,7 +112,8 @@ void sdl_set_fullscreen(bool fullscreen, int modeWidth, int modeHeight)
         if (fullscreen)
             SDL_SetWindowSize(g_sdl.window, modeWidth, modeHeight);
         else
-            SDL_SetWindowSize(g_sdl.window, g_sdl.clientWidth, g_sdl.clientHeight);
+            SDL_SetWindowSize(g_sdl.window, g_sdl.clientWidth,
+                              g_sdl.clientHeight + sdl_menu_bar_height());
         SDL_SetWindowPosition(g_sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     sdl_framebuffer_redraw();
