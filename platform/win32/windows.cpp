@@ -788,7 +788,7 @@ LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong)
     }
 }
 
-ULONG_PTR SetClassLongA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
     W32Window* w = w32_window(hWnd);
     W32Class* c = w ? w32_window_class(*w) : nullptr;
@@ -796,14 +796,14 @@ ULONG_PTR SetClassLongA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
         return 0;
     ULONG_PTR previous = 0;
     switch (nIndex) {
-    case GCL_HICON:
+    case GCLP_HICON:
         previous = (ULONG_PTR)c->hIcon;
         c->hIcon = (HICON)dwNewLong;
         for (auto& other : w32w().windows)
             if (other->classIndex == w->classIndex && w32_is_main_window(other->handle))
                 w32_bind_icon(other->handle);
         return previous;
-    case GCL_HCURSOR:
+    case GCLP_HCURSOR:
         previous = (ULONG_PTR)c->hCursor;
         c->hCursor = (HCURSOR)dwNewLong;
         return previous;
