@@ -955,6 +955,18 @@ bool win32_app_is_active(void)
     return w32w().appActive;
 }
 
+void win32_broadcast_display_change(DWORD bitsPerPixel, int width, int height)
+{
+    // A window procedure may create or destroy windows: the handles are taken first.
+    std::vector<HWND> topLevel;
+    for (auto& w : w32w().windows)
+        if (!(w->style & WS_CHILD) && !w->destroying)
+            topLevel.push_back(w->handle);
+    for (HWND hWnd : topLevel)
+        if (w32_window(hWnd))
+            SendMessageA(hWnd, WM_DISPLAYCHANGE, bitsPerPixel, MAKELPARAM(width, height));
+}
+
 // Painting and the idle rule read these through the queue module.
 HWND w32_paint_candidate(HWND filter)
 {
