@@ -52,17 +52,20 @@ cleanup() {
 trap cleanup EXIT
 
 # [Display] One virtual X server at a time, of the depth a group of runs needs.
+# The server picks a free display number itself and writes it to the file.
 start_x() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
-    local display=$((200 + RANDOM % 600))
-    Xvfb ":$display" -screen 0 "1024x768x$1" -nolisten tcp >/dev/null 2>&1 &
+    : >"$out/display"
+    Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$display"
-    for _ in $(seq 50); do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    for _ in $(seq 100); do
+        if [ -s "$out/display" ]; then
+            export DISPLAY=":$(head -n 1 "$out/display")"
+            xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        fi
         sleep 0.1
     done
-    echo "compare.sh: Xvfb :$display did not start" >&2
+    echo "compare.sh: Xvfb did not start" >&2
     exit 1
 }
 
@@ -112,7 +115,19 @@ steady() {
         -e '/^WM_MOUSEMOVE [0-9-]+,[0-9-]+$/d'
 }
 
-# [Driving] Waits until the text appears in a side's raw output (5 s at most).
+# [Driving] The first visible window of that exact title, 15 s at most. A search can fail
+# when a window goes away under it, so it is tried again.
+find_window() {
+    local id
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until the text appears in a side's raw output (5 s at most).
 wait_for_text() {
     for _ in $(seq 100); do
         grep -aqF -- "$2" "$1" && return 0
@@ -136,17 +151,15 @@ drive() {
             sleep 0.1
         done
         sleep 0.3
-        [ -n "$box" ] && xdotool windowfocus --sync "$box" 2>/dev/null || true
+        [ -n "$box" ] && timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null || true
         xdotool key Return
         ;;
     keys:*)
         local spec=${driver#keys:} title steps wid
         title=${spec%%:*}
         steps=${spec#*:}
-        wid=$(timeout 15 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
-            true
-        [ -n "$wid" ] || return 0
-        xdotool windowfocus --sync "$wid" || true
+        wid=$(find_window "$title") || return 0
+        timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null || true
         IFS=',' read -r -a list <<<"$steps"
         for step in "${list[@]}"; do
             if [ "$step" = shot ]; then
