@@ -155,9 +155,9 @@ drive() {
         xdotool key Return
         ;;
     keys:*)
-        local spec=${driver#keys:} title steps wid
-        title=${spec%%:*}
-        steps=${spec#*:}
+        local plan=${driver#keys:} title steps wid
+        title=${plan%%:*}
+        steps=${plan#*:}
         wid=$(find_window "$title") || return 0
         timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null || true
         IFS=',' read -r -a list <<<"$steps"
