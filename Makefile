@@ -1,12 +1,14 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+WINDOWS_DIR ?= build-windows
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 
-.PHONY: deps configure build run test test-sanitize test-e2e soak bench generate fuzz clean
+.PHONY: deps configure build run test test-sanitize test-e2e test-windows windows soak bench \
+	generate fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -39,6 +41,20 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE 'e2e|soak'
+
+# The programs as 64-bit Windows executables, cross-compiled with mingw-w64 and linked
+# statically: $(WINDOWS_DIR)/lumavane.exe, tervane-sample.exe, win32-window-sample.exe.
+windows:
+	@bash scripts/install-deps windows
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=platform/windows/toolchain.cmake
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The Windows programs under Wine in virtual X servers, compared run by run with the
+# Linux build: same debugger output, same exit code.
+test-windows: windows build
+	@bash scripts/install-deps wine
+	bash tests/windows/compare.sh $(BUILD_DIR) $(WINDOWS_DIR) $(WINDOWS_DIR)/compare
 
 # The soak: the demonstration for 100000 frames in $(BUILD_DIR), then for fewer under the
 # sanitizers in $(SANITIZE_DIR); each prints its resident-set series, and both run even
@@ -76,4 +92,4 @@ generate: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja && cmake --build $(BUILD_DIR) --target generate
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)

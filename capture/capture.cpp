@@ -8,7 +8,6 @@
 
 #include "d3d/d3d.h"
 #include "shell/shell.h"
-#include "win32/win32.h"
 
 namespace {
 
@@ -127,14 +126,14 @@ int D3DFEScreenCapture(const char* szDirectory)
     int n = 0;
     for (; n <= kLastNumber; ++n) {
         snprintf(szName, sizeof szName, "%sScreen%04d.bmp", szDirectory, n);
-        pFile = win32_fopen(szName, "wbx");
+        pFile = fopen(szName, "wbx");
         if (pFile || errno != EEXIST)
             break;
     }
     if (n > kLastNumber) {
         snprintf(szName, sizeof szName, "%sScreen%04d.bmp", szDirectory, 0);
         OutputDebugStringA("Tervane *WARNING* : Overwriting Screen0000.bmp\n");
-        pFile = win32_fopen(szName, "wb");
+        pFile = fopen(szName, "wb");
     }
     Debug("Tervane : Saving %s... ", szName);
     if (!pFile) {

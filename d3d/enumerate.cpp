@@ -197,7 +197,7 @@ int D3DFEFormatBitDepth(D3DFORMAT Format)
     case D3DFMT_X8L8V8U8:
     case D3DFMT_Q8W8V8U8:
     case D3DFMT_V16U16:
-    case D3DFMT_W11V11U11:      return 32;
+    case D3DFMT_W11V11U10:      return 32;
     case D3DFMT_D16_LOCKABLE:   return 16;
     case D3DFMT_D32:            return 32;
     case D3DFMT_D15S1:          return 16;

@@ -2,6 +2,8 @@
 // Present, frame counters and capture; and the per-frame rate measurement.
 #include "d3d/d3d.h"
 
+#include <cstdint>
+
 #include "capture/capture.h"
 #include "menus/menus.h"
 

@@ -54,7 +54,7 @@ static int D3DFECheckWindowRequest(int A, BOOL* pF, int* pM, BOOL bModeChosen)
                      "Your current GDI colour depth is %u bpp\nand does not correspond to the "
                      "selected resolution.\nTherefore you can not set this resolution in Window "
                      "Mode.\nSelect OK to set this resolution in FullScreen mode.",
-                     D3DFE.dwDesktopBPP);
+                     (unsigned)D3DFE.dwDesktopBPP);
             if (!D3DFEAsk(szText, MB_OKCANCEL | MB_ICONWARNING))
                 return 0;
             *pF = 1;

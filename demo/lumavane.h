@@ -2,14 +2,8 @@
 // state and the per-frame steps, shared by the application file and its tests.
 #pragma once
 
+#include "demo/resource.h"
 #include "shell/shell.h"
-
-// Commands of the "&Options" menu and of the accelerator table.
-#define IDM_TOGGLE_HELP             40001
-#define IDM_NEXT_PAGE               40002
-#define IDM_PREVIOUS_PAGE           40003
-#define IDM_PAUSE                   40005
-#define IDM_CONTINUE                40006
 
 #define LUMAVANE_PAGES              4
 #define LUMAVANE_TRIANGLES          20

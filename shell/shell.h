@@ -3,8 +3,8 @@
 // (six callbacks it supplies, TervaneConfigure and TervaneQuery it calls).
 #pragma once
 
-#include "win32/win32.h"
-#include "d3d8/d3d8.h"
+#include <windows.h>
+#include <d3d8.h>
 
 // ---------------------------------------------------------------------------------------
 // Constants

@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 // Load values: everything zero except bCursorVisible (its member initialiser).

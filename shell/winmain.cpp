@@ -2,6 +2,7 @@
 // around them (window rectangle, frame-rate timer, cursor, Windows version).
 #include "shell/shell.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "d3d/d3d.h"
@@ -234,7 +235,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         char szText[128];
         snprintf(szText, sizeof(szText),
                  "Can not run program with a color depth of %u\nColor depth must be at least 16 bpp",
-                 D3DFE.dwDesktopBPP);
+                 (unsigned)D3DFE.dwDesktopBPP);
         return D3DFEStartupFailure("Tervane *ERROR* : Color depth is lower than 16 bpp.\n", szText);
     }
 
@@ -289,7 +290,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
                                                      D3DFE.bFullScreen, (D3DFORMAT)0);
 
     SetWindowTextA(D3DFE.hWnd, D3DFE.szCaption);
-    SetClassLongA(D3DFE.hWnd, GCL_HICON, (LONG_PTR)D3DFE.hIcon);
+    SetClassLongPtrA(D3DFE.hWnd, GCLP_HICON, (LONG_PTR)D3DFE.hIcon);
 
     if (D3DFE.dwFlags & PREF_FIXED_WINDOW) {
         D3DFE.dwWindowStyle ^= WS_THICKFRAME;

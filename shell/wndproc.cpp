@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include <windowsx.h>
+
 #include "capture/capture.h"
 #include "d3d/d3d.h"
 #include "menus/menus.h"
@@ -126,8 +128,8 @@ static void D3DFEShowStatistics(void)
         dwBPP = pMode ? (DWORD)D3DFEFormatBitDepth(pMode->Format) : 0;
         szBuffering = D3DFE.dwBackBufferCount == 1 ? "DB" : "TB";
     }
-    D3DFEDebugPrintf("%ux%ux%u  %s  %s   %d fps\n", dwWidth, dwHeight, dwBPP,
-                     D3DFE.bZBuffer ? "Z" : " ", szBuffering, (int)D3DFE.dwFPS);
+    D3DFEDebugPrintf("%ux%ux%u  %s  %s   %d fps\n", (unsigned)dwWidth, (unsigned)dwHeight,
+                     (unsigned)dwBPP, D3DFE.bZBuffer ? "Z" : " ", szBuffering, (int)D3DFE.dwFPS);
 }
 
 // One of the five device-type commands: type, vertex processing and pure-device flag.

@@ -13,8 +13,9 @@
 #include <cstring>
 #include <limits>
 
+#include <windows.h>
+
 #include "text/glyphon_internal.h"
-#include "win32/win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // GlyphonSetTextures scales to the back-buffer size.
 #pragma once
 
-#include "d3d8/d3d8.h"
+#include <d3d8.h>
 
 // [SECTION] Capacities and constants
 

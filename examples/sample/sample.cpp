@@ -6,32 +6,13 @@
 //   F8   reverse the direction of turning
 #include <cmath>
 
+#include "examples/sample/resource.h"
 #include "menus/menus.h"
 #include "shell/shell.h"
 #include "text/glyphon.h"
-#include "win32/resources.h"
-
-#define IDM_SAMPLE_FASTER   40101
-#define IDM_SAMPLE_REVERSE  40102
 
 #define SAMPLE_TRIANGLES    5
 #define SAMPLE_MAX_SPEED    8
-
-static const ResourceMenuItem sampleItems[] = {
-    { MF_STRING, IDM_SAMPLE_FASTER, "&Faster\tF7", nullptr, 0 },
-    { MF_STRING, IDM_SAMPLE_REVERSE, "&Reverse\tF8", nullptr, 0 },
-};
-static const ResourceMenuItem barItems[] = {
-    { MF_POPUP, 0, "&Sample", sampleItems, 2 },
-};
-static const ResourceMenu menus[] = { { "MENU", barItems, 1 } };
-static const ACCEL accelEntries[] = {
-    { FVIRTKEY, VK_F7, IDM_SAMPLE_FASTER },
-    { FVIRTKEY, VK_F8, IDM_SAMPLE_REVERSE },
-};
-static const ResourceAccelTable accelTables[] = { { "ACCEL", accelEntries, 2 } };
-static const ResourceTables resources = { menus, 1, accelTables, 1, nullptr, 0 };
-WIN32_RESOURCES(resources);
 
 struct SampleVertex {
     float x, y, z, rhw;     // screen position

@@ -5,7 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "win32/win32.h"
+#include <windows.h>
+#include <windowsx.h>
 
 namespace {
 

@@ -216,7 +216,6 @@ typedef enum _D3DFORMAT {
     D3DFMT_Q8W8V8U8 = 63,
     D3DFMT_V16U16 = 64,
     D3DFMT_W11V11U10 = 65,
-    D3DFMT_W11V11U11 = 65,                      // another name for the same format
     D3DFMT_A2W10V10U10 = 67,
     D3DFMT_UYVY = 0x59565955,                   // MAKEFOURCC('U', 'Y', 'V', 'Y')
     D3DFMT_YUY2 = 0x32595559,                   // MAKEFOURCC('Y', 'U', 'Y', '2')

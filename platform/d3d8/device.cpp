@@ -15,6 +15,7 @@
 
 #include "d3d8/d3d8_internal.h"
 #include "video/backend.h"
+#include "win32/internal.h"
 
 namespace {
 
@@ -212,6 +213,31 @@ bool d3dv_surface_size_ok(UINT width, UINT height, D3DFORMAT format)
            uint64_t(width) * height * raster_bytes_per_pixel(uint32_t(format)) <= kD3d8MaxResourceBytes;
 }
 
+// What the adapter's screen shows: the mode of its full-screen device, else the desktop.
+struct D3dvScreenMode {
+    UINT width;                 // pixels
+    UINT height;                // pixels
+    DWORD bitsPerPixel;
+};
+
+D3dvScreenMode d3dv_screen_mode(UINT adapter)
+{
+    if (const D3d8Device* device = d3d8_fullscreen_device(adapter))
+        return {device->displayMode.Width, device->displayMode.Height,
+                DWORD(8 * raster_bytes_per_pixel(uint32_t(device->displayMode.Format)))};
+    const MachineDesktop& desktop = machine().desktop;
+    return {desktop.width, desktop.height, desktop.bitsPerPixel};
+}
+
+// Setting a full-screen mode or restoring the desktop's tells every top-level window, as
+// on Windows; a device whose mode equals what the screen already shows changes nothing.
+void d3dv_announce_screen_mode(UINT adapter, const D3dvScreenMode& before)
+{
+    const D3dvScreenMode now = d3dv_screen_mode(adapter);
+    if (now.width != before.width || now.height != before.height || now.bitsPerPixel != before.bitsPerPixel)
+        win32_broadcast_display_change(now.bitsPerPixel, int(now.width), int(now.height));
+}
+
 }  // namespace
 
 // [SECTION] Life of a device
@@ -223,10 +249,17 @@ D3d8Device::D3d8Device(D3d8Direct3D* owner, UINT adapterOrdinal, D3DDEVTYPE type
     holder = owner;
     d3d8_add_ref(owner);
     tileRenderer = d3d8_adapter(adapter)->tileRenderer;
+    const D3dvScreenMode before = d3dv_screen_mode(adapter);
     build(accepted);
+    d3dv_announce_screen_mode(adapter, before);
 }
 
-D3d8Device::~D3d8Device() { teardown(); }
+D3d8Device::~D3d8Device()
+{
+    const D3dvScreenMode before = d3dv_screen_mode(adapter);
+    teardown();
+    d3dv_announce_screen_mode(adapter, before);
+}
 
 void D3d8Device::build(const D3DPRESENT_PARAMETERS& accepted)
 {
@@ -327,8 +360,10 @@ HRESULT D3d8Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
         lost = D3D8_DEVICE_NOT_RESET;
         return hr;
     }
+    const D3dvScreenMode before = d3dv_screen_mode(adapter);
     teardown();
     build(accepted);
+    d3dv_announce_screen_mode(adapter, before);
     lost = D3D8_DEVICE_OK;
     lostCallsLeft = -1;
     appWasActive = false;

@@ -24,6 +24,9 @@ void win32_queue_input(const VideoEvent& event);
 HWND win32_main_window(void);                 // the first top-level window still alive, or NULL
 bool win32_window_is_minimized(HWND hWnd);
 bool win32_app_is_active(void);
+// A display-mode change: WM_DISPLAYCHANGE(bits per pixel, MAKELPARAM(width, height)) is
+// sent to every top-level window, as Windows does when a mode is set or restored.
+void win32_broadcast_display_change(DWORD bitsPerPixel, int width, int height);
 
 // Debugger output: stderr by default, or a file (--log). Every line is also recorded for
 // the test kit, unless the process entry turned the record off: a program that runs for

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -345,7 +346,14 @@ bool w32_translate_path(const char* windowsPath, std::string* out)
 
 }  // namespace
 
-FILE* win32_fopen(const char* windowsPath, const char* mode)
+// The C runtime's fopen as programs on this system see it: every program linked with the
+// platform has its fopen calls bound here (the link wraps the name), so a Windows-style
+// path reaches the file it names on Windows. NULL (errno set) when a folder on the way does
+// not exist. A mode with 'x' ("wbx") creates the file exclusively: NULL with errno EEXIST
+// when the name exists in any case, as a file, a folder or a link (a dangling link is not
+// followed).
+extern "C" FILE* __real_fopen(const char* path, const char* mode);
+extern "C" FILE* __wrap_fopen(const char* windowsPath, const char* mode)
 {
     std::string path;
     if (!windowsPath || !mode) {
@@ -356,7 +364,7 @@ FILE* win32_fopen(const char* windowsPath, const char* mode)
         errno = ENOENT;
         return nullptr;
     }
-    return std::fopen(path.c_str(), mode);
+    return __real_fopen(path.c_str(), mode);
 }
 
 BOOL DeleteFileA(LPCSTR lpFileName)

@@ -24,7 +24,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 // [SECTION] Basic types
 
@@ -253,8 +252,6 @@ union LARGE_INTEGER {
 #define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)MAKELONG(lo, hi))
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)MAKELONG(lo, hi))
 #define MAKELRESULT(lo, hi) ((LRESULT)(DWORD)MAKELONG(lo, hi))
-#define GET_X_LPARAM(lp) ((int)(SHORT)LOWORD(lp))
-#define GET_Y_LPARAM(lp) ((int)(SHORT)HIWORD(lp))
 #define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)((WORD)(i)))
 #define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
 
@@ -460,16 +457,16 @@ union LARGE_INTEGER {
 #define GWL_EXSTYLE (-20)
 #define GWL_USERDATA (-21)
 
-#define GCL_MENUNAME (-8)
-#define GCL_HBRBACKGROUND (-10)
-#define GCL_HCURSOR (-12)
-#define GCL_HICON (-14)
-#define GCL_HMODULE (-16)
+#define GCLP_MENUNAME (-8)
+#define GCLP_HBRBACKGROUND (-10)
+#define GCLP_HCURSOR (-12)
+#define GCLP_HICON (-14)
+#define GCLP_HMODULE (-16)
 #define GCL_CBWNDEXTRA (-18)
 #define GCL_CBCLSEXTRA (-20)
-#define GCL_WNDPROC (-24)
+#define GCLP_WNDPROC (-24)
 #define GCL_STYLE (-26)
-#define GCL_HICONSM (-34)
+#define GCLP_HICONSM (-34)
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -741,8 +738,7 @@ BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
 LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
 LONG GetWindowLongA(HWND hWnd, int nIndex);
-// Class values such as GCL_HICON hold handles, so the value is pointer-sized here.
-ULONG_PTR SetClassLongA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // Message queue and timers
@@ -826,11 +822,3 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
 char* _strupr(char* str);
-
-// Opens a file named by a Windows-style path: '\' and '/' separate components, a drive
-// letter is dropped, and each existing component is matched case-insensitively, so
-// "SHOTS\\x.bmp" opens ./shots/x.bmp when ./shots exists. NULL (errno set) when a
-// folder on the way does not exist. A mode with 'x' ("wbx") creates the file exclusively:
-// NULL with errno EEXIST when the name exists in any case, as a file, a folder or a link
-// (a dangling link is not followed).
-FILE* win32_fopen(const char* windowsPath, const char* mode);

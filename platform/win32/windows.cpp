@@ -806,7 +806,7 @@ LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong)
     }
 }
 
-ULONG_PTR SetClassLongA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
     W32Window* w = w32_window(hWnd);
     W32Class* c = w ? w32_window_class(*w) : nullptr;
@@ -814,14 +814,14 @@ ULONG_PTR SetClassLongA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
         return 0;
     ULONG_PTR previous = 0;
     switch (nIndex) {
-    case GCL_HICON:
+    case GCLP_HICON:
         previous = (ULONG_PTR)c->hIcon;
         c->hIcon = (HICON)dwNewLong;
         for (auto& other : w32w().windows)
             if (other->classIndex == w->classIndex && w32_is_main_window(other->handle))
                 w32_bind_icon(other->handle);
         return previous;
-    case GCL_HCURSOR:
+    case GCLP_HCURSOR:
         previous = (ULONG_PTR)c->hCursor;
         c->hCursor = (HCURSOR)dwNewLong;
         return previous;
@@ -979,6 +979,18 @@ bool win32_window_is_minimized(HWND hWnd)
 bool win32_app_is_active(void)
 {
     return w32w().appActive;
+}
+
+void win32_broadcast_display_change(DWORD bitsPerPixel, int width, int height)
+{
+    // A window procedure may create or destroy windows: the handles are taken first.
+    std::vector<HWND> topLevel;
+    for (auto& w : w32w().windows)
+        if (!(w->style & WS_CHILD) && !w->destroying)
+            topLevel.push_back(w->handle);
+    for (HWND hWnd : topLevel)
+        if (w32_window(hWnd))
+            SendMessageA(hWnd, WM_DISPLAYCHANGE, bitsPerPixel, MAKELPARAM(width, height));
 }
 
 // Painting and the idle rule read these through the queue module.

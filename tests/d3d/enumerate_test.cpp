@@ -154,7 +154,7 @@ TEST(FormatBitDepth, CoversTheTableAndGivesZeroForOthers)
 {
     const std::tuple<D3DFORMAT, int> cases[] = {
         {D3DFMT_R8G8B8, 24},   {D3DFMT_X8R8G8B8, 32},   {D3DFMT_R5G6B5, 16},
-        {D3DFMT_A8, 8},        {D3DFMT_A8P8, 16},       {D3DFMT_W11V11U11, 32},
+        {D3DFMT_A8, 8},        {D3DFMT_A8P8, 16},       {D3DFMT_W11V11U10, 32},
         {D3DFMT_D15S1, 16},    {D3DFMT_D24X4S4, 32},    {D3DFMT_INDEX32, 32},
         {D3DFMT_UYVY, 16},     {D3DFMT_DXT1, 4},        {D3DFMT_DXT5, 8},
         {D3DFMT_UNKNOWN, 0},   {D3DFMT_A2B10G10R10, 0}, {D3DFMT_G16R16, 0},

@@ -281,3 +281,66 @@ TEST_F(D3d8Test, ResetRebuildsALostDeviceOnceItsVideoMemoryResourcesAreGone)
     ASSERT_EQ(lpD3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
     EXPECT_EQ(mode.Width, 1024u);                             // the desktop again
 }
+
+// Every top-level window hears of each change of what the screen shows, with the new depth
+// and size; a device whose mode is the desktop's, or a window device, changes nothing.
+TEST_F(D3d8Test, ModeChangesAreAnnouncedToEveryTopLevelWindow)
+{
+    Start();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = testkit_recording_wndproc;
+    wc.lpszClassName = "DisplayChangeListener";
+    RegisterClassA(&wc);
+    HWND listener = CreateWindowExA(0, "DisplayChangeListener", "", WS_POPUP, 0, 0, 8, 8, NULL,
+                                    NULL, NULL, NULL);
+    ASSERT_NE(listener, (HWND)NULL);
+    struct Change {
+        WPARAM bitsPerPixel;
+        int width, height;
+    };
+    auto changes = [] {
+        std::vector<Change> seen;
+        for (const TestkitMessage& m : testkit_recorded_messages())
+            if (m.message == WM_DISPLAYCHANGE)
+                seen.push_back({m.wParam, LOWORD(m.lParam), HIWORD(m.lParam)});
+        testkit_clear_recorded();
+        return seen;
+    };
+    auto expect = [&changes](std::vector<Change> want, const char* step) {
+        const std::vector<Change> seen = changes();
+        ASSERT_EQ(seen.size(), want.size()) << step;
+        for (size_t i = 0; i < want.size(); i++) {
+            EXPECT_EQ(seen[i].bitsPerPixel, want[i].bitsPerPixel) << step;
+            EXPECT_EQ(seen[i].width, want[i].width) << step;
+            EXPECT_EQ(seen[i].height, want[i].height) << step;
+        }
+    };
+    testkit_clear_recorded();
+
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    EXPECT_EQ(lpDev->Release(), 0u);
+    lpDev = nullptr;
+    expect({}, "window device");
+
+    ASSERT_EQ(Create(FullScreen(1024, 768, D3DFMT_X8R8G8B8)), D3D_OK);
+    EXPECT_EQ(lpDev->Release(), 0u);
+    lpDev = nullptr;
+    expect({}, "full screen in the desktop's own mode");
+
+    ASSERT_EQ(Create(FullScreen(800, 600, D3DFMT_R5G6B5)), D3D_OK);
+    expect({{16, 800, 600}}, "full screen 800x600x16");
+    D3DPRESENT_PARAMETERS pp = FullScreen(640, 480, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(lpDev->Reset(&pp), D3D_OK);
+    expect({{32, 640, 480}}, "reset to another mode");
+    ASSERT_EQ(lpDev->Reset(&pp), D3D_OK);
+    expect({}, "reset to the same mode");
+    pp = Windowed();
+    ASSERT_EQ(lpDev->Reset(&pp), D3D_OK);
+    expect({{32, 1024, 768}}, "reset to a window");
+    pp = FullScreen(640, 480, D3DFMT_R5G6B5);
+    ASSERT_EQ(lpDev->Reset(&pp), D3D_OK);
+    expect({{16, 640, 480}}, "reset to full screen");
+    EXPECT_EQ(lpDev->Release(), 0u);
+    lpDev = nullptr;
+    expect({{32, 1024, 768}}, "the desktop restored at release");
+}

@@ -55,13 +55,13 @@ TEST_F(Win32Files, WindowsPathsFindExistingFoldersInAnyCase)
         {".\\Shots\\\\Screen0003.bmp", "shots/Screen0003.bmp"},
     };
     for (const Case& c : cases) {
-        FILE* f = win32_fopen(c.windowsPath, "wb");
+        FILE* f = std::fopen(c.windowsPath, "wb");
         ASSERT_NE(f, nullptr) << c.windowsPath;
         std::fputs("x", f);
         EXPECT_EQ(std::fclose(f), 0);
         EXPECT_TRUE(fs::exists(root_ / c.created)) << c.windowsPath;
     }
-    FILE* f = win32_fopen("DATA.txt", "rb");
+    FILE* f = std::fopen("DATA.txt", "rb");
     ASSERT_NE(f, nullptr) << "an existing file is found in any case";
     char text[8] = {};
     EXPECT_EQ(std::fread(text, 1, 4, f), 4u);
@@ -69,7 +69,7 @@ TEST_F(Win32Files, WindowsPathsFindExistingFoldersInAnyCase)
     EXPECT_STREQ(text, "data");
 
     const std::string absolute = (root_ / "SHOTS").string() + "\\Abs.bmp";
-    f = win32_fopen(absolute.c_str(), "wb");
+    f = std::fopen(absolute.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_TRUE(fs::exists(root_ / "shots" / "Abs.bmp"));
@@ -78,10 +78,10 @@ TEST_F(Win32Files, WindowsPathsFindExistingFoldersInAnyCase)
 TEST_F(Win32Files, MissingFolderFailsCleanlyAndDeleteFileTranslatesToo)
 {
     errno = 0;
-    EXPECT_EQ(win32_fopen("NOPE\\Screen0000.bmp", "wb"), nullptr);
+    EXPECT_EQ(std::fopen("NOPE\\Screen0000.bmp", "wb"), nullptr);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(fs::exists(root_ / "NOPE"));
-    EXPECT_EQ(win32_fopen("", "wb"), nullptr);
+    EXPECT_EQ(std::fopen("", "wb"), nullptr);
 
     std::ofstream(root_ / "shots" / "Screen0000.bmp") << "x";
     EXPECT_TRUE(DeleteFileA("SHOTS\\SCREEN0000.BMP"));
@@ -98,12 +98,12 @@ TEST_F(Win32Files, ExclusiveCreateRefusesEveryExistingName)
     fs::create_symlink("gone.bmp", root_ / "shots" / "Screen0001.bmp");
     for (const char* name : {"SHOTS\\SCREEN0000.bmp", "shots\\Screen0001.bmp", "Shots"}) {
         errno = 0;
-        EXPECT_EQ(win32_fopen(name, "wbx"), nullptr) << name;
+        EXPECT_EQ(std::fopen(name, "wbx"), nullptr) << name;
         EXPECT_EQ(errno, EEXIST) << name;
     }
     EXPECT_EQ(fs::file_size(root_ / "shots" / "Screen0000.BMP"), 1u);
     EXPECT_FALSE(fs::exists(root_ / "shots" / "gone.bmp"));
-    FILE* f = win32_fopen("SHOTS\\Screen0002.bmp", "wbx");
+    FILE* f = std::fopen("SHOTS\\Screen0002.bmp", "wbx");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(std::fclose(f), 0);
     EXPECT_TRUE(fs::exists(root_ / "shots" / "Screen0002.bmp"));

@@ -238,7 +238,7 @@ TEST(Win32Resources, ClassIconReachesTheBackend)
     win32_register_resources(&kResources);
     HWND hWnd = make_recorded_window();
     EXPECT_EQ(headless_state().iconWidth, 0);
-    EXPECT_EQ(SetClassLongA(hWnd, GCL_HICON, (LONG_PTR)LoadIconA(nullptr, "ICON")), 0u);
+    EXPECT_EQ(SetClassLongPtrA(hWnd, GCLP_HICON, (LONG_PTR)LoadIconA(nullptr, "ICON")), 0u);
     EXPECT_EQ(headless_state().iconWidth, 32) << "the picture nearest 32 pixels is chosen";
 }
 

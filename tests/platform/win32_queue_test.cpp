@@ -2,6 +2,7 @@
 // messages made from input, character translation, accelerators, timers and the idle
 // wait.
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include "video/headless/headless.h"
 #include "win32_test_support.h"
