@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <windowsx.h>
+
 #include "win32/internal.h"
 #include "win32/w32_state.h"
 
