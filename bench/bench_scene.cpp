@@ -1,7 +1,7 @@
 // Frame timing of the demonstration's triangle scene on the CPU rasterizer.
 //
 //   bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] [--policy=tile|immediate]
-//               [--scenes=one|per-triangle] [--matrix]
+//               [--scenes=one|per-triangle] [--path=hal|ref] [--matrix]
 //
 // Renders N frames (time advancing 1/60 s a frame) into a W x H target and prints the
 // milliseconds per frame (wall clock and CPU time; on a shared machine the CPU time is the
@@ -24,6 +24,7 @@ struct BenchOptions {
     int bitsPerPixel = 16;         // 16: R5G6B5, 32: X8R8G8B8
     bool tile = true;              // tile renderer (scene buffer) or immediate
     bool perTriangleScenes = false;  // close and reopen the scene around every triangle
+    bool reference = false;        // the scalar reference path (REF) instead of the fast one
     bool matrix = false;           // run every size, depth and policy of the standard set
 };
 
@@ -46,6 +47,10 @@ static bool bench_parse(int argc, char** argv, BenchOptions* options) {
             options->perTriangleScenes = std::strcmp(arg, "--scenes=per-triangle") == 0;
             continue;
         }
+        if (std::strcmp(arg, "--path=hal") == 0 || std::strcmp(arg, "--path=ref") == 0) {
+            options->reference = std::strcmp(arg, "--path=ref") == 0;
+            continue;
+        }
         if (std::strcmp(arg, "--matrix") == 0) {
             options->matrix = true;
             continue;
@@ -63,7 +68,7 @@ static void bench_run(const BenchOptions& options) {
                            options.bitsPerPixel == 16 ? (uint32_t)RASTER_FMT_R5G6B5
                                                       : (uint32_t)RASTER_FMT_X8R8G8B8};
     RasterSceneBuffer scene;
-    RasterTarget target = {&color, nullptr, options.tile ? &scene : nullptr};
+    RasterTarget target = {&color, nullptr, options.tile ? &scene : nullptr, options.reference};
     RasterState state;
     demo_scene_state(options.width, options.height, &state);
     RasterVertex vertices[3 * DEMO_SCENE_TRIANGLES];
@@ -80,8 +85,8 @@ static void bench_run(const BenchOptions& options) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpuSeconds = (double)(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     double fragments = (double)raster_stats().fragments;
-    std::printf("%5dx%-5d %d bpp %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
-                options.width, options.height, options.bitsPerPixel, options.tile ? "tile" : "immediate",
+    std::printf("%s %5dx%-5d %d bpp %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
+                options.reference ? "REF" : "HAL", options.width, options.height, options.bitsPerPixel, options.tile ? "tile" : "immediate",
                 options.perTriangleScenes ? "per-triangle scenes" : "one scene", options.frames,
                 seconds * 1000.0 / options.frames, cpuSeconds * 1000.0 / options.frames,
                 fragments / cpuSeconds / 1e6);
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
     BenchOptions options;
     if (!bench_parse(argc, argv, &options)) {
         std::fprintf(stderr, "usage: bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] "
-                             "[--policy=tile|immediate] [--scenes=one|per-triangle] [--matrix]\n");
+                             "[--policy=tile|immediate] [--scenes=one|per-triangle] [--path=hal|ref] [--matrix]\n");
         return 2;
     }
     if (!options.matrix) {

@@ -140,8 +140,7 @@ static void raster_encode_row(uint8_t* p, int x, int y, int count, const uint32_
     for (int i = 0; i < count; ++i) raster_encode<F>(p + i * bytes, in[i], dither, x + i, y);
 }
 
-// `count` pixels of row y from x on, as 0xAARRGGBB.
-static void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
+void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
     const uint8_t* p = raster_pixel_address(surface, x, y);
     switch (surface->format) {
     case RASTER_FMT_A8R8G8B8: raster_decode_row<RASTER_FMT_A8R8G8B8>(p, count, out); return;
@@ -153,8 +152,8 @@ static void raster_read_row(const RasterSurface* surface, int x, int y, int coun
     }
 }
 
-static void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
-                             bool dither) {
+void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
+                      bool dither) {
     uint8_t* p = raster_pixel_address(surface, x, y);
     switch (surface->format) {
     case RASTER_FMT_A8R8G8B8: raster_encode_row<RASTER_FMT_A8R8G8B8>(p, x, y, count, in, dither); return;
@@ -432,7 +431,8 @@ static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex
     if (tri.constantShade) tri.shade = raster_shade(draw, &tri, 1, 0, 0);
 
     raster_stats().triangles++;
-    raster_reference_triangle(draw, &tri);
+    if (draw->target->reference) raster_reference_triangle(draw, &tri);
+    else raster_fast_triangle(draw, &tri);
 }
 
 // Clips the polygon to one side of the guard band (keeping x * sign <= limit on `axis`).
@@ -583,14 +583,15 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
                 std::fill(&scene->pixels[(size_t)y * scene->width + x0],
                           &scene->pixels[(size_t)y * scene->width + x1], stored);
         } else {
-            // Without dither every pixel stores the same bits: encode once, copy along.
+            // Without dither every pixel stores the same bits: encode once, double the
+            // copy along the first row, then copy that row down.
             int bytes = raster_bytes_per_pixel(surface->format);
             raster_write_pixel(surface, x0, y0, color, false);
-            const uint8_t* first = raster_pixel_address(surface, x0, y0);
-            for (int y = y0; y < y1; ++y) {
-                uint8_t* row = raster_pixel_address(surface, x0, y);
-                for (int x = x0; x < x1; ++x, row += bytes) std::memmove(row, first, bytes);
-            }
+            uint8_t* first = raster_pixel_address(surface, x0, y0);
+            size_t rowBytes = (size_t)(x1 - x0) * bytes;
+            for (size_t done = bytes; done < rowBytes; done *= 2)
+                std::memcpy(first + done, first, std::min(done, rowBytes - done));
+            for (int y = y0 + 1; y < y1; ++y) std::memcpy(raster_pixel_address(surface, x0, y), first, rowBytes);
         }
     }
     RasterSurface* depth = target->depth;

@@ -123,6 +123,7 @@ struct RasterTarget {
     RasterSurface* color;         // R5G6B5, X1R5G5B5, X8R8G8B8 or A8R8G8B8
     RasterSurface* depth;         // depth/stencil surface or NULL
     RasterSceneBuffer* scene;     // NULL: immediate renderer; else the tile renderer's buffer
+    bool reference = false;       // draw with the scalar reference path (device type REF)
 };
 
 // Primitive types, numbered as D3DPRIMITIVETYPE.
