@@ -76,9 +76,10 @@ static uint32_t raster_load32(const uint8_t* p) {
 }
 
 // One decoder and one encoder per format, chosen at compile time so that whole rows
-// convert without a per-pixel switch; the single-pixel calls use the same code.
+// convert without a per-pixel switch, in loops the compiler vectorises; the single-pixel
+// calls use the same code.
 template <uint32_t F>
-static uint32_t raster_decode(const uint8_t* p) {
+[[gnu::always_inline]] static inline uint32_t raster_decode(const uint8_t* p) {
     if constexpr (F == RASTER_FMT_A8R8G8B8) {
         return raster_load32(p);
     } else if constexpr (F == RASTER_FMT_X8R8G8B8) {
@@ -99,48 +100,73 @@ static uint32_t raster_decode(const uint8_t* p) {
     }
 }
 
-template <uint32_t F>
-static void raster_encode(uint8_t* p, uint32_t argb, bool dither, int x, int y) {
+// The stored bits of `argb` at format F; 16-bit formats narrow with the pixel's dither
+// threshold `threshold` (0..15) when Dither is set, by truncation otherwise.
+template <uint32_t F, bool Dither>
+[[gnu::always_inline]] static inline uint32_t raster_encode(uint32_t argb, int threshold) {
     if constexpr (F == RASTER_FMT_A8R8G8B8) {
-        std::memcpy(p, &argb, 4);
+        return argb;
     } else if constexpr (F == RASTER_FMT_X8R8G8B8) {
-        uint32_t v = argb | 0xFF000000u;
-        std::memcpy(p, &v, 4);
+        return argb | 0xFF000000u;
     } else {
+        auto narrow = [threshold](int v, int bits) {
+            return Dither ? raster_narrow_dithered(v, bits, threshold) : v >> (8 - bits);
+        };
         int a = raster_channel(argb, 24);
         int r = raster_channel(argb, 16);
         int g = raster_channel(argb, 8);
         int b = raster_channel(argb, 0);
-        uint16_t v;
         if constexpr (F == RASTER_FMT_R5G6B5) {
-            v = (uint16_t)((raster_narrow(r, 5, dither, x, y) << 11) |
-                           (raster_narrow(g, 6, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
+            return (uint32_t)((narrow(r, 5) << 11) | (narrow(g, 6) << 5) | narrow(b, 5));
         } else if constexpr (F == RASTER_FMT_X1R5G5B5) {
-            v = (uint16_t)(0x8000 | (raster_narrow(r, 5, dither, x, y) << 10) |
-                           (raster_narrow(g, 5, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
+            return (uint32_t)(0x8000 | (narrow(r, 5) << 10) | (narrow(g, 5) << 5) | narrow(b, 5));
         } else {
             static_assert(F == RASTER_FMT_A4R4G4B4);
-            v = (uint16_t)((raster_narrow(a, 4, dither, x, y) << 12) |
-                           (raster_narrow(r, 4, dither, x, y) << 8) |
-                           (raster_narrow(g, 4, dither, x, y) << 4) | raster_narrow(b, 4, dither, x, y));
+            return (uint32_t)((narrow(a, 4) << 12) | (narrow(r, 4) << 8) | (narrow(g, 4) << 4) |
+                              narrow(b, 4));
         }
-        std::memcpy(p, &v, 2);
     }
 }
 
 template <uint32_t F>
-static void raster_decode_row(const uint8_t* p, int count, uint32_t* out) {
-    constexpr int bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
-    for (int i = 0; i < count; ++i) out[i] = raster_decode<F>(p + i * bytes);
+constexpr int raster_format_bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
+
+template <uint32_t F>
+[[gnu::always_inline]] static inline void raster_decode_row(const uint8_t* p, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i) out[i] = raster_decode<F>(p + i * raster_format_bytes<F>);
+}
+
+// Row x..x+count-1 of row y. The dither matrix repeats every 4 pixels, so one row of 16
+// thresholds serves every block of 16 pixels, and the inner loop reads it in order.
+template <uint32_t F, bool Dither>
+[[gnu::always_inline]] static inline void raster_encode_row(uint8_t* p, int x, int y, int count, const uint32_t* in) {
+    if constexpr (raster_format_bytes<F> == 4) {
+        for (int i = 0; i < count; ++i) {
+            uint32_t v = raster_encode<F, Dither>(in[i], 0);
+            std::memcpy(p + 4 * i, &v, 4);
+        }
+    } else {
+        int thresholds[16];
+        for (int j = 0; j < 16; ++j) thresholds[j] = RASTER_DITHER_4X4[y & 3][(x + j) & 3];
+        for (int base = 0; base < count; base += 16) {
+            int n = std::min(16, count - base);
+            for (int j = 0; j < n; ++j) {
+                uint16_t v = (uint16_t)raster_encode<F, Dither>(in[base + j], thresholds[j]);
+                std::memcpy(p + 2 * (base + j), &v, 2);
+            }
+        }
+    }
 }
 
 template <uint32_t F>
-static void raster_encode_row(uint8_t* p, int x, int y, int count, const uint32_t* in, bool dither) {
-    constexpr int bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
-    for (int i = 0; i < count; ++i) raster_encode<F>(p + i * bytes, in[i], dither, x + i, y);
+[[gnu::always_inline]] static inline void raster_encode_row(uint8_t* p, int x, int y, int count, const uint32_t* in,
+                                     bool dither) {
+    if (dither) raster_encode_row<F, true>(p, x, y, count, in);
+    else raster_encode_row<F, false>(p, x, y, count, in);
 }
 
-void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
+RASTER_VECTOR_CLONES void raster_read_row(const RasterSurface* surface, int x, int y, int count,
+                                          uint32_t* out) {
     const uint8_t* p = raster_pixel_address(surface, x, y);
     switch (surface->format) {
     case RASTER_FMT_A8R8G8B8: raster_decode_row<RASTER_FMT_A8R8G8B8>(p, count, out); return;
@@ -152,8 +178,8 @@ void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint
     }
 }
 
-void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
-                      bool dither) {
+RASTER_VECTOR_CLONES void raster_write_row(RasterSurface* surface, int x, int y, int count,
+                                           const uint32_t* in, bool dither) {
     uint8_t* p = raster_pixel_address(surface, x, y);
     switch (surface->format) {
     case RASTER_FMT_A8R8G8B8: raster_encode_row<RASTER_FMT_A8R8G8B8>(p, x, y, count, in, dither); return;

@@ -8,6 +8,7 @@
 // through loops compiled for the processor's vector units.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "raster/raster_internal.h"
@@ -196,9 +197,17 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
     uint32_t out[FAST_SPAN];
     if (ft.tri->constantShade) {
         fast_skip_pixels(ft, at, count);
-        if (sceneRow && !keep && ft.additive) {
-            // The most common case: additive constant colour straight into the scene.
-            fast_add_saturate(sceneRow, ft.constant, count);
+        // The most common case: an additive constant colour, added straight into the scene
+        // or into a 32-bit target (whose stored bits are the blend's result: the constant's
+        // alpha already makes the result's alpha 255 where the target has none).
+        uint32_t* direct = sceneRow;
+        RasterSurface* color = target->color;
+        if (!direct && raster_bytes_per_pixel(color->format) == 4) {
+            uint8_t* row = (uint8_t*)color->pixels + (std::ptrdiff_t)y * color->pitch + (std::ptrdiff_t)x * 4;
+            if ((reinterpret_cast<uintptr_t>(row) & 3) == 0) direct = reinterpret_cast<uint32_t*>(row);
+        }
+        if (direct && !keep && ft.additive) {
+            fast_add_saturate(direct, ft.constant, count);
             return;
         }
         std::memcpy(out, ft.constant, sizeof(uint32_t) * count);

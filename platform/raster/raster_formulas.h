@@ -306,11 +306,15 @@ constexpr int RASTER_DITHER_4X4[4][4] = {
 // widened by bit replication lands exactly on a step and reads back unchanged however
 // often it is re-stored), then the pixel's threshold, a fraction of one step, is added
 // and the sum truncated.
+// raster_narrow_dithered takes the pixel's entry of the matrix (0..15).
+inline int raster_narrow_dithered(int v, int bits, int threshold) {
+    int scaled = v - (v >> bits);
+    return (scaled + (threshold >> (bits - 4))) >> (8 - bits);
+}
+
 inline int raster_narrow(int v, int bits, bool dither, int x, int y) {
     if (!dither) return v >> (8 - bits);
-    int scaled = v - (v >> bits);
-    int threshold = RASTER_DITHER_4X4[y & 3][x & 3] >> (bits - 4);
-    return (scaled + threshold) >> (8 - bits);
+    return raster_narrow_dithered(v, bits, RASTER_DITHER_4X4[y & 3][x & 3]);
 }
 
 // [SECTION] Depth
