@@ -1,12 +1,13 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 
-.PHONY: deps configure build run test test-sanitize test-e2e soak bench generate fuzz clean
+.PHONY: deps configure build run test test-sanitize test-tsan test-e2e soak bench generate fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -29,7 +30,7 @@ run: build
 
 # The soak (CTest label soak) runs only from `make soak`.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE soak
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE 'soak|long'
 
 test-e2e: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L e2e
@@ -38,7 +39,15 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMAVANE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -LE 'e2e|soak'
+		RASTER_DIFFERENTIAL_SCENES=2000 ctest --output-on-failure -j $(JOBS) -LE 'e2e|soak|long'
+	$(MAKE) test-tsan
+
+# The rasterizer's tests, whose fast path runs on worker threads, under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMAVANE_TSAN=ON
+	cmake --build $(TSAN_DIR) --target raster_tests -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 RASTER_DIFFERENTIAL_SCENES=2000 \
+		ctest --output-on-failure -j $(JOBS) -R '^Raster'
 
 # The soak: the demonstration for 100000 frames in $(BUILD_DIR), then for fewer under the
 # sanitizers in $(SANITIZE_DIR); each prints its resident-set series, and both run even
@@ -54,7 +63,7 @@ soak: build
 
 bench: configure
 	cmake --build $(BUILD_DIR) --target bench-scene bench-frame -j $(JOBS)
-	./$(BUILD_DIR)/bench-scene --matrix
+	./$(BUILD_DIR)/bench-scene --table --peer=$(BUILD_DIR)/bench-llvmpipe
 	./$(BUILD_DIR)/bench-frame --headless --log=$(BUILD_DIR)/bench-frame.log
 
 # The libFuzzer targets of fuzz/, built with clang, coverage and the sanitizers into
@@ -71,4 +80,4 @@ generate: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja && cmake --build $(BUILD_DIR) --target generate
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

@@ -457,8 +457,8 @@ static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex
     if (tri.constantShade) tri.shade = raster_shade(draw, &tri, 1, 0, 0);
 
     raster_stats().triangles++;
-    if (draw->target->reference) raster_reference_triangle(draw, &tri);
-    else raster_fast_triangle(draw, &tri);
+    if (draw->batch) draw->batch->push_back(tri);
+    else raster_reference_triangle(draw, &tri);
 }
 
 // Clips the polygon to one side of the guard band (keeping x * sign <= limit on `axis`).
@@ -491,6 +491,29 @@ static bool raster_vertex_finite(const RasterVertex* v, bool hasTexCoords) {
     return !hasTexCoords || (std::isfinite(v->u) && std::isfinite(v->v));
 }
 
+// Clips a triangle that leaves the guard band, then sets up the polygon's fan.
+static void raster_clip_and_setup(const RasterDraw* draw, const RasterClipVertex* poly) {
+    // Each of the four sides adds at most one vertex: 3 + 4 = 7.
+    RasterClipVertex bufA[8], bufB[8];
+    std::copy(poly, poly + 3, bufA);
+    int n = 3;
+    n = raster_clip_polygon(bufA, n, bufB, 0, 1.0);
+    n = raster_clip_polygon(bufB, n, bufA, 0, -1.0);
+    n = raster_clip_polygon(bufA, n, bufB, 1, 1.0);
+    n = raster_clip_polygon(bufB, n, bufA, 1, -1.0);
+    for (int i = 1; i + 1 < n; ++i) raster_setup_triangle(draw, &bufA[0], &bufA[i], &bufA[i + 1]);
+}
+
+// The fast path draws its batch when it is this long, so a huge draw needs no huge buffer.
+constexpr size_t RASTER_BATCH_TRIANGLES = 4096;
+
+// Draws and empties the fast path's batch.
+static void raster_draw_batch(const RasterDraw* draw) {
+    if (!draw->batch || draw->batch->empty()) return;
+    raster_fast_draw(draw, draw->batch->data(), (int)draw->batch->size());
+    draw->batch->clear();
+}
+
 // Drops non-finite triangles, clips far-off ones to the guard band, sets up the rest.
 // `flat` is the vertex whose colours flat shading gives the whole triangle.
 static void raster_triangle(const RasterDraw* draw, const RasterVertex* a, const RasterVertex* b,
@@ -506,19 +529,9 @@ static void raster_triangle(const RasterDraw* draw, const RasterVertex* a, const
     bool inside = true;
     for (const RasterClipVertex& p : poly)
         if (std::fabs(p.x) > RASTER_GUARD_BAND || std::fabs(p.y) > RASTER_GUARD_BAND) inside = false;
-    if (inside) {
-        raster_setup_triangle(draw, &poly[0], &poly[1], &poly[2]);
-        return;
-    }
-    // Each of the four sides adds at most one vertex: 3 + 4 = 7.
-    RasterClipVertex bufA[8], bufB[8];
-    std::copy(poly, poly + 3, bufA);
-    int n = 3;
-    n = raster_clip_polygon(bufA, n, bufB, 0, 1.0);
-    n = raster_clip_polygon(bufB, n, bufA, 0, -1.0);
-    n = raster_clip_polygon(bufA, n, bufB, 1, 1.0);
-    n = raster_clip_polygon(bufB, n, bufA, 1, -1.0);
-    for (int i = 1; i + 1 < n; ++i) raster_setup_triangle(draw, &bufA[0], &bufA[i], &bufA[i + 1]);
+    if (inside) raster_setup_triangle(draw, &poly[0], &poly[1], &poly[2]);
+    else raster_clip_and_setup(draw, poly);
+    if (draw->batch && draw->batch->size() >= RASTER_BATCH_TRIANGLES) raster_draw_batch(draw);
 }
 
 // [SECTION] Drawing
@@ -558,6 +571,9 @@ bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primit
     RasterDraw draw;
     if (!raster_prepare(&draw, target, state)) return false;
     if (draw.clipX0 >= draw.clipX1 || draw.clipY0 >= draw.clipY1) return true;
+    // The fast path sets up a batch of triangles, then draws it on the workers.
+    static std::vector<RasterTriangle> batch;
+    draw.batch = target->reference ? nullptr : &batch;
     const RasterVertex* v = vertices;
     switch (primitiveType) {
     case RASTER_PT_TRIANGLELIST:
@@ -574,6 +590,7 @@ bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primit
         for (int k = 0; k + 2 < vertexCount; ++k) raster_triangle(&draw, &v[0], &v[k + 1], &v[k + 2], &v[k + 1]);
         break;
     }
+    raster_draw_batch(&draw);
     return true;
 }
 

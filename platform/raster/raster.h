@@ -123,7 +123,7 @@ struct RasterTarget {
     RasterSurface* color;         // R5G6B5, X1R5G5B5, X8R8G8B8 or A8R8G8B8
     RasterSurface* depth;         // depth/stencil surface or NULL
     RasterSceneBuffer* scene;     // NULL: immediate renderer; else the tile renderer's buffer
-    bool reference = false;       // draw with the scalar reference path (device type REF)
+    bool reference = false;       // the scalar reference path (device type REF), else the fast one
 };
 
 // Primitive types, numbered as D3DPRIMITIVETYPE.
@@ -160,6 +160,13 @@ void raster_scene_begin(RasterTarget* target);
 // 4x4 dither to 16-bit targets. Call it at EndScene, and before the colour surface is
 // read, locked, presented or replaced. No effect when no scene is open.
 void raster_scene_flush(RasterTarget* target, bool dither);
+
+// Threads the fast path draws with: 0 chooses one per core (the default). Each worker owns
+// whole rows of tiles and draws a call's triangles in order, so draw order per pixel is
+// kept; the draw returns when every worker is done.
+constexpr int RASTER_MAX_THREADS = 8;
+void raster_set_threads(int count);
+int raster_threads();
 
 // Work done since the process started (or since the caller last reset it), for benchmarks.
 struct RasterStats {

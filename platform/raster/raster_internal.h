@@ -42,6 +42,7 @@ struct RasterDraw {
     bool usesTexture;             // stage 0 reads D3DTA_TEXTURE
     int clipX0, clipY0;           // scissor: first pixel inside
     int clipX1, clipY1;           // scissor: first pixel past the end
+    std::vector<struct RasterTriangle>* batch;  // fast path: triangles set up, not yet drawn
 };
 
 // One triangle after setup, ready to rasterize.
@@ -65,8 +66,14 @@ struct RasterTriangle {
 // Runs the reference rasterizer over one set-up triangle.
 void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri);
 
-// Runs the fast rasterizer over one set-up triangle; same bytes as the reference.
-void raster_fast_triangle(const RasterDraw* draw, const RasterTriangle* tri);
+// Runs the fast rasterizer over a draw's set-up triangles, in order, on raster_threads()
+// workers (the rows of tiles are dealt out between them); same bytes as the reference.
+void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count);
+
+// Runs job(context, worker) for workers 0..workers-1 at once, the caller being worker 0;
+// returns when every one has finished.
+using RasterWorkerJob = void (*)(void* context, int worker);
+void raster_workers_run(int workers, RasterWorkerJob job, void* context);
 
 // The colour pipeline, shared by both paths. raster_shade gives one pixel its colour
 // (before blending) from its barycentric weights; it samples with raster_sample (opaque

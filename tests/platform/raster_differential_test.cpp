@@ -222,7 +222,7 @@ SceneSetup random_setup(uint32_t seed) {
     SceneSetup s;
     s.seed = seed;
     s.width = rnd.chance(10) ? rnd.range(1, 4) : rnd.range(5, 71);
-    s.height = rnd.chance(10) ? rnd.range(1, 4) : rnd.range(5, 53);
+    s.height = rnd.chance(10) ? rnd.range(1, 4) : rnd.range(5, 100);
     s.colorFormat = rnd.pick(kColorFormats);
     s.depthFormat = rnd.chance(50) ? rnd.pick(kDepthFormats) : 0;
     s.tile = rnd.chance(50);
@@ -265,12 +265,15 @@ void compare_scenes(uint32_t firstSeed, int count) {
 
 }  // namespace
 
-// Two halves of one seed range, so that CTest runs them on both cores.
-TEST(RasterDifferential, RandomScenesMatchTheReferenceFirstHalf) {
+// Two halves of the scenes, so that CTest runs them on both cores: one with a single
+// thread, one with more workers than the scenes have rows of tiles at times.
+TEST(RasterDifferential, RandomScenesMatchTheReferenceOnOneThread) {
+    raster_set_threads(1);
     compare_scenes(1, differential_scene_count(20000) / 2);
 }
 
-TEST(RasterDifferential, RandomScenesMatchTheReferenceSecondHalf) {
+TEST(RasterDifferential, RandomScenesMatchTheReferenceOnThreeThreads) {
+    raster_set_threads(3);
     compare_scenes(1000000, differential_scene_count(20000) / 2);
 }
 
@@ -278,6 +281,7 @@ TEST(RasterDifferential, RandomScenesMatchTheReferenceSecondHalf) {
 TEST(RasterDifferential, DemonstrationSceneMatchesTheReference) {
     for (uint32_t format : {RASTER_FMT_R5G6B5, RASTER_FMT_X8R8G8B8}) {
         for (bool tile : {true, false}) {
+            raster_set_threads(tile ? 2 : 1);
             TestSurface pictures[2] = {TestSurface(333, 257, format), TestSurface(333, 257, format)};
             RasterSceneBuffer scenes[2];
             for (int side = 0; side < 2; ++side) {
