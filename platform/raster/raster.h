@@ -175,6 +175,10 @@ struct RasterStats {
 };
 RasterStats& raster_stats();
 
+// `count` pixels of row y from x on, of any colour or texture format, as 0xAARRGGBB
+// (widened as raster_read_pixel does).
+void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out);
+
 // One pixel of any colour or texture format as 0xAARRGGBB (5- and 6-bit channels widened
 // by bit replication, 4-bit ones by repetition; alpha 0xFF for formats without alpha).
 uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y);

@@ -85,8 +85,7 @@ uint32_t raster_sample(const RasterState* state, bool minify, double u, double v
 uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t specular,
                         uint32_t texel);
 
-// Rows of a colour or texture surface as 0xAARRGGBB, and back at the surface's format.
-void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out);
+// A row of pixels at the surface's format, from 0xAARRGGBB (as raster_write_pixel does).
 void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
                       bool dither);
 

@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "video/pixels.h"
 
@@ -21,7 +20,6 @@ struct SdlState {
     bool windowedFullscreen = false;    // full-screen modes in a window of their size
     int modeWidth = 0;                  // full-screen mode size, pixels
     int modeHeight = 0;
-    std::vector<uint32_t> scratch;      // a 16-bit frame widened for display
 };
 
 extern SdlState g_sdl;
