@@ -11,6 +11,11 @@
 // the ordered 4x4 dither. Without a scene buffer (or outside a scene) it is an immediate
 // renderer: every pixel is read from the colour surface, blended and written back at the
 // surface's format at once. Both are the same engine; only the pixel store differs.
+//
+// Two paths draw the same bytes: the reference (RasterTarget::reference, for REF devices),
+// plain scalar code one pixel centre at a time, and the fast path (HAL), which covers
+// whole row spans, steps colours exactly, blends and stores spans with vector code chosen
+// for the processor, and shares the rows of tiles out between raster_threads() workers.
 #pragma once
 
 #include <cstdint>
