@@ -620,6 +620,15 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
         raster_clip_rect(rect, surface->width, surface->height, &x0, &y0, &x1, &y1)) {
         RasterSceneBuffer* scene = target->scene;
         if (scene && scene->active && scene->width == surface->width && scene->height == surface->height) {
+            // Tiles the clear covers whole are not read from the target first.
+            for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
+                for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
+                    bool whole = tx * RASTER_TILE_SIZE >= x0 && ty * RASTER_TILE_SIZE >= y0 &&
+                                 std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE) <= x1 &&
+                                 std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE) <= y1;
+                    if (whole) scene->tileLoaded[(size_t)ty * scene->tilesX + tx] = 1;
+                }
+            }
             raster_scene_load_rect(target, x0, y0, x1, y1);
             uint32_t stored = raster_stored_color(surface->format, color);
             for (int y = y0; y < y1; ++y)

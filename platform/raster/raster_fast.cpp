@@ -258,10 +258,8 @@ static void fast_span(FastTriangle& ft, int x, int y, int count, FastCursor* at)
 
 // [SECTION] Triangles
 
-// Draws the rows of one triangle in the tile rows that `worker` of `workers` owns; returns
-// the fragments covered.
-static uint64_t fast_triangle(const RasterDraw* draw, const RasterTriangle* tri, int worker,
-                              int workers) {
+// Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
+static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
     const RasterState* state = draw->state;
     FastTriangle ft;
     ft.draw = draw;
@@ -282,23 +280,17 @@ static uint64_t fast_triangle(const RasterDraw* draw, const RasterTriangle* tri,
     if (tri->constantShade) std::fill(ft.constant, ft.constant + FAST_SPAN, constant);
 
     uint64_t fragments = 0;
-    int firstBand = tri->minY / RASTER_TILE_SIZE;
-    int lastBand = tri->maxY / RASTER_TILE_SIZE;
-    firstBand += ((worker - firstBand) % workers + workers) % workers;
-    for (int band = firstBand; band <= lastBand; band += workers) {
-        int rowEnd = std::min(tri->maxY, band * RASTER_TILE_SIZE + RASTER_TILE_SIZE - 1);
-        for (int py = std::max(tri->minY, band * RASTER_TILE_SIZE); py <= rowEnd; ++py) {
-            int64_t x0 = tri->minX, x1 = tri->maxX;
-            for (const RasterEdge& e : tri->edge) raster_edge_row_exact(e, py, &x0, &x1);
-            if (x0 > x1) continue;
-            fragments += (uint64_t)(x1 - x0 + 1);
-            FastCursor at;
-            for (int i = 0; i < 3; ++i) at.w[i] = raster_edge_eval(tri->edge[i], (int)x0, py);
-            if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, at.w);
-            if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, at.w);
-            for (int x = (int)x0; x <= (int)x1; x += FAST_SPAN)
-                fast_span(ft, x, py, std::min(FAST_SPAN, (int)x1 - x + 1), &at);
-        }
+    for (int py = std::max(tri->minY, y0); py <= std::min(tri->maxY, y1); ++py) {
+        int64_t x0 = tri->minX, x1 = tri->maxX;
+        for (const RasterEdge& e : tri->edge) raster_edge_row_exact(e, py, &x0, &x1);
+        if (x0 > x1) continue;
+        fragments += (uint64_t)(x1 - x0 + 1);
+        FastCursor at;
+        for (int i = 0; i < 3; ++i) at.w[i] = raster_edge_eval(tri->edge[i], (int)x0, py);
+        if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, at.w);
+        if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, at.w);
+        for (int x = (int)x0; x <= (int)x1; x += FAST_SPAN)
+            fast_span(ft, x, py, std::min(FAST_SPAN, (int)x1 - x + 1), &at);
     }
     return fragments;
 }
@@ -309,28 +301,38 @@ struct FastDraw {
     const RasterDraw* draw;
     const RasterTriangle* triangles;
     int count;
+    int firstBand, lastBand;                  // rows of tiles the triangles meet
     int workers;
     uint64_t fragments[RASTER_MAX_THREADS];   // per worker
 };
 
+// A worker draws its rows of tiles one at a time, every triangle in order on each: the
+// row of tiles stays in the cache while all the triangles blend into it.
 static void fast_draw_worker(void* context, int worker) {
     FastDraw* job = static_cast<FastDraw*>(context);
     uint64_t fragments = 0;
-    for (int i = 0; i < job->count; ++i)
-        fragments += fast_triangle(job->draw, &job->triangles[i], worker, job->workers);
+    int band = job->firstBand + ((worker - job->firstBand) % job->workers + job->workers) % job->workers;
+    for (; band <= job->lastBand; band += job->workers) {
+        int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
+        for (int i = 0; i < job->count; ++i) {
+            const RasterTriangle* tri = &job->triangles[i];
+            if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(job->draw, tri, y0, y1);
+        }
+    }
     job->fragments[worker] = fragments;
 }
 
 void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count) {
-    // Every worker owns whole rows of tiles (so each tile of the scene buffer is loaded and
-    // written by one thread) and draws the triangles in order. A draw within one row of
+    // Every worker owns whole rows of tiles, so each tile of the scene buffer is loaded and
+    // written by one thread, and draws the triangles in order. A draw within one row of
     // tiles is not worth waking the others for.
-    int minBand = triangles[0].minY / RASTER_TILE_SIZE, maxBand = triangles[0].maxY / RASTER_TILE_SIZE;
+    FastDraw job = {draw, triangles, count, triangles[0].minY / RASTER_TILE_SIZE,
+                    triangles[0].maxY / RASTER_TILE_SIZE, 1, {}};
     for (int i = 1; i < count; ++i) {
-        minBand = std::min(minBand, triangles[i].minY / RASTER_TILE_SIZE);
-        maxBand = std::max(maxBand, triangles[i].maxY / RASTER_TILE_SIZE);
+        job.firstBand = std::min(job.firstBand, triangles[i].minY / RASTER_TILE_SIZE);
+        job.lastBand = std::max(job.lastBand, triangles[i].maxY / RASTER_TILE_SIZE);
     }
-    FastDraw job = {draw, triangles, count, std::min(raster_threads(), maxBand - minBand + 1), {}};
+    job.workers = std::min(raster_threads(), job.lastBand - job.firstBand + 1);
     raster_workers_run(job.workers, fast_draw_worker, &job);
     for (int w = 0; w < job.workers; ++w) raster_stats().fragments += job.fragments[w];
 }
