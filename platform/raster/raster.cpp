@@ -612,6 +612,30 @@ static bool raster_clip_rect(const RasterRect* rect, int width, int height, int*
     return *x0 < *x1 && *y0 < *y1;
 }
 
+// Whole-scene passes (the write-back, a clear's fill) run on the fast path's workers, a
+// row of tiles each at a time; the reference path keeps to the calling thread.
+static int raster_scene_workers(const RasterTarget* target) {
+    return target->reference ? 1 : std::min(raster_threads(), target->scene->tilesY);
+}
+
+// A clear's rectangle of the scene buffer, filled by rows of tiles.
+struct RasterFillJob {
+    RasterSceneBuffer* scene;
+    int x0, y0, x1, y1;
+    uint32_t value;
+    int workers;
+};
+
+static void raster_fill_worker(void* context, int worker) {
+    const RasterFillJob* job = static_cast<const RasterFillJob*>(context);
+    RasterSceneBuffer* scene = job->scene;
+    for (int y = job->y0; y < job->y1; ++y) {
+        if ((y / RASTER_TILE_SIZE) % job->workers != worker) continue;
+        std::fill(&scene->pixels[(size_t)y * scene->width + job->x0],
+                  &scene->pixels[(size_t)y * scene->width + job->x1], job->value);
+    }
+}
+
 void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, uint32_t color,
                   float z, uint32_t stencil) {
     int x0, y0, x1, y1;
@@ -630,10 +654,9 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
                 }
             }
             raster_scene_load_rect(target, x0, y0, x1, y1);
-            uint32_t stored = raster_stored_color(surface->format, color);
-            for (int y = y0; y < y1; ++y)
-                std::fill(&scene->pixels[(size_t)y * scene->width + x0],
-                          &scene->pixels[(size_t)y * scene->width + x1], stored);
+            RasterFillJob job = {scene, x0, y0, x1, y1, raster_stored_color(surface->format, color),
+                                 raster_scene_workers(target)};
+            raster_workers_run(job.workers, raster_fill_worker, &job);
         } else {
             // Without dither every pixel stores the same bits: encode once, double the
             // copy along the first row, then copy that row down.
@@ -702,20 +725,34 @@ void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1
     }
 }
 
-void raster_scene_flush(RasterTarget* target, bool dither) {
-    RasterSceneBuffer* scene = target->scene;
-    if (!scene || !scene->active) return;
-    scene->active = false;
-    RasterSurface* color = target->color;
-    if (!color || color->width != scene->width || color->height != scene->height) return;
-    for (int ty = 0; ty < scene->tilesY; ++ty) {
+struct RasterFlushJob {
+    RasterTarget* target;
+    bool dither;
+    int workers;
+};
+
+static void raster_flush_worker(void* context, int worker) {
+    const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
+    RasterSceneBuffer* scene = job->target->scene;
+    for (int ty = worker; ty < scene->tilesY; ty += job->workers) {
         for (int tx = 0; tx < scene->tilesX; ++tx) {
             if (!scene->tileLoaded[(size_t)ty * scene->tilesX + tx]) continue;
             int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
             int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
             int xs = tx * RASTER_TILE_SIZE;
             for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                raster_write_row(color, xs, y, xe - xs, &scene->pixels[(size_t)y * scene->width + xs], dither);
+                raster_write_row(job->target->color, xs, y, xe - xs,
+                                 &scene->pixels[(size_t)y * scene->width + xs], job->dither);
         }
     }
+}
+
+void raster_scene_flush(RasterTarget* target, bool dither) {
+    RasterSceneBuffer* scene = target->scene;
+    if (!scene || !scene->active) return;
+    scene->active = false;
+    RasterSurface* color = target->color;
+    if (!color || color->width != scene->width || color->height != scene->height) return;
+    RasterFlushJob job = {target, dither, raster_scene_workers(target)};
+    raster_workers_run(job.workers, raster_flush_worker, &job);
 }
