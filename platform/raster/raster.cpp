@@ -675,13 +675,29 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
         raster_clip_rect(rect, depth->width, depth->height, &x0, &y0, &x1, &y1)) {
         int bits = raster_depth_bits(depth->format);
         uint32_t value = raster_depth_value(z, bits);
-        bool hasStencil = depth->format == RASTER_FMT_D24S8;
+        bool clearDepth = (flags & RASTER_CLEAR_ZBUFFER) != 0;
+        bool clearStencil = (flags & RASTER_CLEAR_STENCIL) && depth->format == RASTER_FMT_D24S8;
+        // A 32-bit cell becomes (cell & keep) | set: 24-bit depth sits above the stencil (or
+        // unused) byte, which only a stencil clear changes.
+        uint32_t keep = 0xFFFFFFFFu, set = 0;
+        if (clearDepth) {
+            keep = bits == 24 ? 0xFFu : 0u;
+            set = bits == 24 ? value << 8 : value;
+        }
+        if (clearStencil) {
+            keep &= ~0xFFu;
+            set |= stencil & 0xFFu;
+        }
         for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                if (flags & RASTER_CLEAR_ZBUFFER) raster_write_depth(depth, x, y, value);
-                if (hasStencil && (flags & RASTER_CLEAR_STENCIL)) {
-                    raster_pixel_address(depth, x, y)[0] = (uint8_t)stencil;
-                }
+            uint8_t* row = raster_pixel_address(depth, x0, y);
+            if (bits == 16) {
+                uint16_t cell = (uint16_t)value;
+                for (int x = 0; clearDepth && x < x1 - x0; ++x) std::memcpy(row + 2 * x, &cell, 2);
+                continue;
+            }
+            for (int x = 0; x < x1 - x0; ++x) {
+                uint32_t cell = (raster_load32(row + 4 * x) & keep) | set;
+                std::memcpy(row + 4 * x, &cell, 4);
             }
         }
     }
