@@ -222,34 +222,48 @@ int raster_depth_bits(uint32_t format) {
     }
 }
 
-// Depth in the low `bits` of the result, whatever the layout in memory.
-uint32_t raster_read_depth(const RasterSurface* surface, int x, int y) {
+// Depth in the low `bits` of each value, whatever the layout in memory.
+void raster_read_depth_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
     const uint8_t* p = raster_pixel_address(surface, x, y);
     switch (raster_depth_bits(surface->format)) {
-    case 16: return raster_load16(p);
-    case 24: return raster_load32(p) >> 8;
-    default: return raster_load32(p);
+    case 16:
+        for (int i = 0; i < count; ++i) out[i] = raster_load16(p + 2 * i);
+        return;
+    case 24:
+        for (int i = 0; i < count; ++i) out[i] = raster_load32(p + 4 * i) >> 8;
+        return;
+    default:
+        for (int i = 0; i < count; ++i) out[i] = raster_load32(p + 4 * i);
+        return;
     }
 }
 
-// Writes depth and, where the format has one, keeps the stencil byte.
-void raster_write_depth(RasterSurface* surface, int x, int y, uint32_t depth) {
+// Writes the depths of the pixels `keep` names (NULL: all); where the format has a stencil
+// byte, it is kept.
+void raster_write_depth_row(RasterSurface* surface, int x, int y, int count, const uint32_t* depth,
+                            const uint8_t* keep) {
     uint8_t* p = raster_pixel_address(surface, x, y);
-    switch (raster_depth_bits(surface->format)) {
-    case 16: {
-        uint16_t v = (uint16_t)depth;
-        std::memcpy(p, &v, 2);
-        return;
+    int bits = raster_depth_bits(surface->format);
+    for (int i = 0; i < count; ++i) {
+        if (keep && !keep[i]) continue;
+        if (bits == 16) {
+            uint16_t v = (uint16_t)depth[i];
+            std::memcpy(p + 2 * i, &v, 2);
+        } else {
+            uint32_t v = bits == 24 ? (depth[i] << 8) | (raster_load32(p + 4 * i) & 0xFF) : depth[i];
+            std::memcpy(p + 4 * i, &v, 4);
+        }
     }
-    case 24: {
-        uint32_t v = (depth << 8) | (raster_load32(p) & 0xFF);
-        std::memcpy(p, &v, 4);
-        return;
-    }
-    default:
-        std::memcpy(p, &depth, 4);
-        return;
-    }
+}
+
+uint32_t raster_read_depth(const RasterSurface* surface, int x, int y) {
+    uint32_t depth;
+    raster_read_depth_row(surface, x, y, 1, &depth);
+    return depth;
+}
+
+void raster_write_depth(RasterSurface* surface, int x, int y, uint32_t depth) {
+    raster_write_depth_row(surface, x, y, 1, &depth, nullptr);
 }
 
 // [SECTION] State

@@ -117,6 +117,44 @@ static void fast_skip_pixels(const FastTriangle& ft, FastCursor* at, int count) 
     if (ft.stepSpecular) fast_color_skip(&at->specular, count);
 }
 
+// The depth of `count` pixels as raster_interp_float gives it: the weights start at w and
+// step by a, all whole numbers well inside a double's exact range, so each product and
+// sum rounds exactly as in the reference.
+RASTER_VECTOR_CLONES static void fast_interp_depth(const double* w, const double* a, const double* z,
+                                                   double area, int count, double* out) {
+    for (int i = 0; i < count; ++i) {
+        double w0 = w[0] + (double)i * a[0];
+        double w1 = w[1] + (double)i * a[1];
+        double w2 = w[2] + (double)i * a[2];
+        out[i] = (w0 * z[0] + w1 * z[1] + w2 * z[2]) / area;
+    }
+}
+
+RASTER_VECTOR_CLONES static void fast_depth_values(const double* z, int bits, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i) out[i] = raster_depth_value(z[i], bits);
+}
+
+template <uint32_t Func>
+[[gnu::always_inline]] static inline void fast_compare_span(const uint32_t* value, const uint32_t* stored,
+                                                            uint8_t* keep, int count) {
+    for (int i = 0; i < count; ++i) keep[i] = (uint8_t)(keep[i] & raster_compare(Func, value[i], stored[i]));
+}
+
+// keep[i] stays set where the depth test passes.
+RASTER_VECTOR_CLONES static void fast_compare(uint32_t func, const uint32_t* value, const uint32_t* stored, uint8_t* keep,
+                         int count) {
+    switch (func) {
+    case 1: fast_compare_span<1>(value, stored, keep, count); return;
+    case 2: fast_compare_span<2>(value, stored, keep, count); return;
+    case 3: fast_compare_span<3>(value, stored, keep, count); return;
+    case 4: fast_compare_span<4>(value, stored, keep, count); return;
+    case 5: fast_compare_span<5>(value, stored, keep, count); return;
+    case 6: fast_compare_span<6>(value, stored, keep, count); return;
+    case 7: fast_compare_span<7>(value, stored, keep, count); return;
+    default: fast_compare_span<8>(value, stored, keep, count); return;
+    }
+}
+
 // The depth clip and test of `count` pixels: keep[i] and the depth to write. Returns how
 // many pixels pass.
 static int fast_depth(const FastTriangle& ft, int x, int y, int count, const FastCursor& start,
@@ -124,20 +162,22 @@ static int fast_depth(const FastTriangle& ft, int x, int y, int count, const Fas
     const RasterDraw* draw = ft.draw;
     const RasterTriangle* tri = ft.tri;
     const RasterState* state = draw->state;
-    int64_t w[3] = {start.w[0], start.w[1], start.w[2]};
-    int passed = 0;
-    for (int i = 0; i < count; ++i) {
-        double z = raster_interp_float(w[0], w[1], w[2], tri->area, tri->z[0], tri->z[1], tri->z[2]);
-        bool pass = !(state->clipping && (z < 0.0 || z > 1.0));
-        if (pass && draw->depthTest) {
-            depthValue[i] = raster_depth_value(z, draw->depthBits);
-            pass = raster_compare(state->zFunc, depthValue[i],
-                                  raster_read_depth(draw->target->depth, x + i, y));
-        }
-        keep[i] = pass;
-        passed += pass;
-        for (int e = 0; e < 3; ++e) w[e] += tri->edge[e].a;
+    double w[3], a[3];
+    for (int e = 0; e < 3; ++e) {
+        w[e] = (double)start.w[e];
+        a[e] = (double)tri->edge[e].a;
     }
+    double z[FAST_SPAN];
+    fast_interp_depth(w, a, tri->z, (double)tri->area, count, z);
+    for (int i = 0; i < count; ++i) keep[i] = !(state->clipping && (z[i] < 0.0 || z[i] > 1.0));
+    if (draw->depthTest) {
+        uint32_t stored[FAST_SPAN];
+        fast_depth_values(z, draw->depthBits, count, depthValue);
+        raster_read_depth_row(draw->target->depth, x, y, count, stored);
+        fast_compare(state->zFunc, depthValue, stored, keep, count);
+    }
+    int passed = 0;
+    for (int i = 0; i < count; ++i) passed += keep[i];
     return passed;
 }
 
@@ -250,10 +290,8 @@ static void fast_span(FastTriangle& ft, int x, int y, int count, FastCursor* at)
         if (passed < count) keep = keepBuffer;
     }
     fast_span_color(ft, x, y, count, at, keep);
-    if (draw->depthTest && draw->state->zWriteEnable) {
-        for (int i = 0; i < count; ++i)
-            if (!keep || keep[i]) raster_write_depth(draw->target->depth, x + i, y, depthValue[i]);
-    }
+    if (draw->depthTest && draw->state->zWriteEnable)
+        raster_write_depth_row(draw->target->depth, x, y, count, depthValue, keep);
 }
 
 // [SECTION] Triangles
