@@ -117,17 +117,27 @@ static void fast_skip_pixels(const FastTriangle& ft, FastCursor* at, int count) 
     if (ft.stepSpecular) fast_color_skip(&at->specular, count);
 }
 
-// The depth of `count` pixels as raster_interp_float gives it: the weights start at w and
-// step by a, all whole numbers well inside a double's exact range, so each product and
-// sum rounds exactly as in the reference.
-RASTER_VECTOR_CLONES static void fast_interp_depth(const double* w, const double* a, const double* z,
-                                                   double area, int count, double* out) {
+// An attribute (depth, u, v) at `count` pixels as raster_interp_float gives it: the weights
+// start at the cursor's and step by the edges' a, all whole numbers well inside a double's
+// exact range, so each product and sum rounds exactly as in the reference.
+RASTER_VECTOR_CLONES static void fast_interp_span(const double* w, const double* a, const double* value,
+                                                  double area, int count, double* out) {
     for (int i = 0; i < count; ++i) {
         double w0 = w[0] + (double)i * a[0];
         double w1 = w[1] + (double)i * a[1];
         double w2 = w[2] + (double)i * a[2];
-        out[i] = (w0 * z[0] + w1 * z[1] + w2 * z[2]) / area;
+        out[i] = (w0 * value[0] + w1 * value[1] + w2 * value[2]) / area;
     }
+}
+
+static void fast_interp(const RasterTriangle* tri, const FastCursor& start, const double* value, int count,
+                        double* out) {
+    double w[3], a[3];
+    for (int e = 0; e < 3; ++e) {
+        w[e] = (double)start.w[e];
+        a[e] = (double)tri->edge[e].a;
+    }
+    fast_interp_span(w, a, value, (double)tri->area, count, out);
 }
 
 RASTER_VECTOR_CLONES static void fast_depth_values(const double* z, int bits, int count, uint32_t* out) {
@@ -162,13 +172,8 @@ static int fast_depth(const FastTriangle& ft, int x, int y, int count, const Fas
     const RasterDraw* draw = ft.draw;
     const RasterTriangle* tri = ft.tri;
     const RasterState* state = draw->state;
-    double w[3], a[3];
-    for (int e = 0; e < 3; ++e) {
-        w[e] = (double)start.w[e];
-        a[e] = (double)tri->edge[e].a;
-    }
     double z[FAST_SPAN];
-    fast_interp_depth(w, a, tri->z, (double)tri->area, count, z);
+    fast_interp(tri, start, tri->z, count, z);
     for (int i = 0; i < count; ++i) keep[i] = !(state->clipping && (z[i] < 0.0 || z[i] > 1.0));
     if (draw->depthTest) {
         uint32_t stored[FAST_SPAN];
@@ -186,17 +191,16 @@ static void fast_shade(const FastTriangle& ft, int count, FastCursor* at, const 
                        uint32_t* out) {
     const RasterDraw* draw = ft.draw;
     const RasterTriangle* tri = ft.tri;
+    double u[FAST_SPAN], v[FAST_SPAN];
+    if (draw->usesTexture) {
+        fast_interp(tri, *at, tri->u, count, u);
+        fast_interp(tri, *at, tri->v, count, v);
+    }
     for (int i = 0; i < count; ++i, fast_next_pixel(ft, at)) {
         if (keep && !keep[i]) continue;
         uint32_t diffuse = ft.stepDiffuse ? fast_color_value(&at->diffuse) : tri->diffuse[0];
         uint32_t specular = ft.stepSpecular ? fast_color_value(&at->specular) : tri->specular[0];
-        uint32_t texel = 0xFFFFFFFFu;
-        if (draw->usesTexture) {
-            const int64_t* w = at->w;
-            double u = raster_interp_float(w[0], w[1], w[2], tri->area, tri->u[0], tri->u[1], tri->u[2]);
-            double v = raster_interp_float(w[0], w[1], w[2], tri->area, tri->v[0], tri->v[1], tri->v[2]);
-            texel = raster_sample(draw->state, tri->minify, u, v);
-        }
+        uint32_t texel = draw->usesTexture ? raster_sample(draw->state, tri->minify, u[i], v[i]) : 0xFFFFFFFFu;
         out[i] = raster_combine(draw->state, diffuse, specular, texel);
     }
 }
