@@ -626,10 +626,11 @@ static bool raster_clip_rect(const RasterRect* rect, int width, int height, int*
     return *x0 < *x1 && *y0 < *y1;
 }
 
-// Whole-scene passes (the write-back, a clear's fill) run on the fast path's workers, a
-// row of tiles each at a time; the reference path keeps to the calling thread.
-static int raster_scene_workers(const RasterTarget* target) {
-    return target->reference ? 1 : std::min(raster_threads(), target->scene->tilesY);
+// Passes over the scene buffer (the write-back, a clear's fill) run on the fast path's
+// workers, a row of tiles each at a time, when they span `tileRows` rows of tiles; the
+// reference path keeps to the calling thread.
+static int raster_scene_workers(const RasterTarget* target, int tileRows) {
+    return target->reference ? 1 : std::min(raster_threads(), tileRows);
 }
 
 // A clear's rectangle of the scene buffer, filled by rows of tiles.
@@ -669,7 +670,7 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
             }
             raster_scene_load_rect(target, x0, y0, x1, y1);
             RasterFillJob job = {scene, x0, y0, x1, y1, raster_stored_color(surface->format, color),
-                                 raster_scene_workers(target)};
+                                 raster_scene_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
             raster_workers_run(job.workers, raster_fill_worker, &job);
         } else {
             // Without dither every pixel stores the same bits: encode once, double the
@@ -783,6 +784,6 @@ void raster_scene_flush(RasterTarget* target, bool dither) {
     scene->active = false;
     RasterSurface* color = target->color;
     if (!color || color->width != scene->width || color->height != scene->height) return;
-    RasterFlushJob job = {target, dither, raster_scene_workers(target)};
+    RasterFlushJob job = {target, dither, raster_scene_workers(target, scene->tilesY)};
     raster_workers_run(job.workers, raster_flush_worker, &job);
 }
