@@ -191,10 +191,17 @@ RASTER_VECTOR_CLONES void raster_write_row(RasterSurface* surface, int x, int y,
     }
 }
 
+// Texels are read one at a time: decoded directly, without the row loops' dispatch.
 uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
-    uint32_t argb;
-    raster_read_row(surface, x, y, 1, &argb);
-    return argb;
+    const uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (surface->format) {
+    case RASTER_FMT_A8R8G8B8: return raster_decode<RASTER_FMT_A8R8G8B8>(p);
+    case RASTER_FMT_X8R8G8B8: return raster_decode<RASTER_FMT_X8R8G8B8>(p);
+    case RASTER_FMT_R5G6B5:   return raster_decode<RASTER_FMT_R5G6B5>(p);
+    case RASTER_FMT_X1R5G5B5: return raster_decode<RASTER_FMT_X1R5G5B5>(p);
+    case RASTER_FMT_A4R4G4B4: return raster_decode<RASTER_FMT_A4R4G4B4>(p);
+    default: return 0;
+    }
 }
 
 void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither) {
