@@ -2,13 +2,14 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 WINDOWS_DIR ?= build-windows
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 
-.PHONY: deps configure build run test test-sanitize test-e2e test-windows windows soak bench \
-	generate fuzz clean
+.PHONY: deps configure build run test test-sanitize test-tsan test-e2e test-windows windows soak \
+	bench generate fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -31,7 +32,7 @@ run: build
 
 # The soak (CTest label soak) runs only from `make soak`.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE soak
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE 'soak|long'
 
 test-e2e: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L e2e
@@ -40,7 +41,15 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMAVANE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -LE 'e2e|soak'
+		RASTER_DIFFERENTIAL_SCENES=2000 ctest --output-on-failure -j $(JOBS) -LE 'e2e|soak|long'
+	$(MAKE) test-tsan
+
+# The rasterizer's tests, whose fast path runs on worker threads, under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMAVANE_TSAN=ON
+	cmake --build $(TSAN_DIR) --target raster_tests -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 RASTER_DIFFERENTIAL_SCENES=2000 \
+		ctest --output-on-failure -j $(JOBS) -R '^Raster'
 
 # The programs as 64-bit Windows executables, cross-compiled with mingw-w64 and linked
 # statically: $(WINDOWS_DIR)/lumavane.exe, tervane-sample.exe, win32-window-sample.exe.
@@ -75,7 +84,7 @@ bench: deps
 	dpkg -s $(BENCH_GL_PACKAGES) >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq --no-install-recommends $(BENCH_GL_PACKAGES) >/dev/null)
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMAVANE_BENCH_GL=ON
 	cmake --build $(BUILD_DIR) --target bench-scene bench-frame bench-llvmpipe -j $(JOBS)
-	./$(BUILD_DIR)/bench-scene --matrix
+	./$(BUILD_DIR)/bench-scene --table --peer=$(BUILD_DIR)/bench-llvmpipe
 	./$(BUILD_DIR)/bench-frame --headless --log=$(BUILD_DIR)/bench-frame.log
 
 # The libFuzzer targets of fuzz/, built with clang, coverage and the sanitizers into
@@ -92,4 +101,4 @@ generate: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja && cmake --build $(BUILD_DIR) --target generate
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(WINDOWS_DIR)

@@ -1,21 +1,30 @@
 // Frame timing of the demonstration's triangle scene on the CPU rasterizer.
 //
 //   bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] [--policy=tile|immediate]
-//               [--scenes=one|per-triangle] [--matrix]
+//               [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] [--matrix]
+//               [--table [--peer=PROGRAM]]
 //
 // Renders N frames (time advancing 1/60 s a frame) into a W x H target and prints the
 // milliseconds per frame (wall clock and CPU time; on a shared machine the CPU time is the
 // steadier figure) and the fragments per CPU second. --matrix runs 640x480 and
 // 1024x768, 16 and 32 bits, tile and immediate, with the other options as given.
+// --table compares REF, HAL on one and two threads and, when PROGRAM runs, the peer
+// renderer (llvmpipe) on the same scene at 640x480, 1024x768 and 1920x1080, 16 and 32 bits.
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "demo_scene.h"
+
+constexpr int BENCH_TABLE_RUNS = 3;   // each table figure is the best of this many runs
 
 struct BenchOptions {
     int frames = 120;
@@ -24,7 +33,11 @@ struct BenchOptions {
     int bitsPerPixel = 16;         // 16: R5G6B5, 32: X8R8G8B8
     bool tile = true;              // tile renderer (scene buffer) or immediate
     bool perTriangleScenes = false;  // close and reopen the scene around every triangle
+    bool reference = false;        // the scalar reference path (REF) instead of the fast one
+    int threads = 1;               // workers of the fast path
     bool matrix = false;           // run every size, depth and policy of the standard set
+    bool table = false;            // the comparison table of REF, HAL and the peer program
+    std::string peer;              // the peer program (llvmpipe), for the table
 };
 
 static bool bench_parse(int argc, char** argv, BenchOptions* options) {
@@ -46,6 +59,21 @@ static bool bench_parse(int argc, char** argv, BenchOptions* options) {
             options->perTriangleScenes = std::strcmp(arg, "--scenes=per-triangle") == 0;
             continue;
         }
+        if (std::sscanf(arg, "--threads=%d", &options->threads) == 1 && options->threads > 0 &&
+            options->threads <= RASTER_MAX_THREADS)
+            continue;
+        if (std::strcmp(arg, "--path=hal") == 0 || std::strcmp(arg, "--path=ref") == 0) {
+            options->reference = std::strcmp(arg, "--path=ref") == 0;
+            continue;
+        }
+        if (std::strcmp(arg, "--table") == 0) {
+            options->table = true;
+            continue;
+        }
+        if (std::strncmp(arg, "--peer=", 7) == 0) {
+            options->peer = arg + 7;
+            continue;
+        }
         if (std::strcmp(arg, "--matrix") == 0) {
             options->matrix = true;
             continue;
@@ -56,44 +84,155 @@ static bool bench_parse(int argc, char** argv, BenchOptions* options) {
     return true;
 }
 
-static void bench_run(const BenchOptions& options) {
+struct BenchResult {
+    double wallMs;                 // per frame
+    double cpuMs;                  // per frame, every thread of the process
+    double fragmentsPerFrame;
+};
+
+// Frame k shows the scene at k/60 s, as the peer program draws it.
+static BenchResult bench_measure(const BenchOptions& options) {
     int bytes = options.bitsPerPixel / 8;
     std::vector<uint8_t> memory((size_t)options.width * options.height * bytes);
     RasterSurface color = {memory.data(), options.width, options.height, options.width * bytes,
                            options.bitsPerPixel == 16 ? (uint32_t)RASTER_FMT_R5G6B5
                                                       : (uint32_t)RASTER_FMT_X8R8G8B8};
     RasterSceneBuffer scene;
-    RasterTarget target = {&color, nullptr, options.tile ? &scene : nullptr};
+    RasterTarget target = {&color, nullptr, options.tile ? &scene : nullptr, options.reference};
     RasterState state;
     demo_scene_state(options.width, options.height, &state);
     RasterVertex vertices[3 * DEMO_SCENE_TRIANGLES];
 
-    float time = 0.0f;
+    raster_set_threads(options.threads);
     raster_stats() = RasterStats{};
     auto start = std::chrono::steady_clock::now();
     std::clock_t cpuStart = std::clock();
     for (int frame = 0; frame < options.frames; ++frame) {
-        time += 1.0f / 60.0f;
-        demo_scene_vertices(time, options.width, options.height, vertices);
+        demo_scene_vertices((float)frame / 60.0f, options.width, options.height, vertices);
         demo_scene_render(&target, &state, vertices, options.perTriangleScenes);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpuSeconds = (double)(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    double fragments = (double)raster_stats().fragments;
-    std::printf("%5dx%-5d %d bpp %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
-                options.width, options.height, options.bitsPerPixel, options.tile ? "tile" : "immediate",
-                options.perTriangleScenes ? "per-triangle scenes" : "one scene", options.frames,
-                seconds * 1000.0 / options.frames, cpuSeconds * 1000.0 / options.frames,
-                fragments / cpuSeconds / 1e6);
+    return {seconds * 1000.0 / options.frames, cpuSeconds * 1000.0 / options.frames,
+            (double)raster_stats().fragments / options.frames};
+}
+
+static void bench_run(const BenchOptions& options) {
+    BenchResult r = bench_measure(options);
+    std::printf("%s %dT %5dx%-5d %d bpp %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
+                options.reference ? "REF" : "HAL", options.threads, options.width, options.height,
+                options.bitsPerPixel, options.tile ? "tile" : "immediate",
+                options.perTriangleScenes ? "per-triangle scenes" : "one scene", options.frames, r.wallMs,
+                r.cpuMs, r.fragmentsPerFrame / r.cpuMs / 1e3);
     std::fflush(stdout);
+}
+
+// The best (lowest wall time) of `runs` measurements: other work on the machine only
+// ever adds time.
+static BenchResult bench_best(const BenchOptions& options, int runs) {
+    BenchResult best = bench_measure(options);
+    for (int i = 1; i < runs; ++i) {
+        BenchResult r = bench_measure(options);
+        if (r.wallMs < best.wallMs) best = r;
+    }
+    return best;
+}
+
+// One run of the peer program: its milliseconds per frame, or a negative value when it
+// is missing or fails.
+static double bench_peer(const std::string& program, const BenchOptions& options, int threads) {
+    if (program.empty() || access(program.c_str(), X_OK) != 0) return -1.0;
+    char command[1024];
+    std::snprintf(command, sizeof command, "'%s' --size=%dx%d --bpp=%d --threads=%d --frames=%d 2>/dev/null",
+                  program.c_str(), options.width, options.height, options.bitsPerPixel, threads, options.frames);
+    FILE* pipe = popen(command, "r");
+    if (!pipe) return -1.0;
+    char line[1024] = {};
+    bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    int status = pclose(pipe);
+    const char* field = std::strstr(line, "ms_per_frame=");
+    double ms = -1.0;
+    if (!read || status != 0 || !field || std::sscanf(field, "ms_per_frame=%lf", &ms) != 1) return -1.0;
+    return ms;
+}
+
+static double bench_peer_best(const std::string& program, const BenchOptions& options, int threads, int runs) {
+    double best = -1.0;
+    for (int i = 0; i < runs; ++i) {
+        double ms = bench_peer(program, options, threads);
+        if (ms < 0) return -1.0;
+        if (best < 0 || ms < best) best = ms;
+    }
+    return best;
+}
+
+static std::string bench_cell(double value, const char* format) {
+    if (value < 0) return "n/a";
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// REF, HAL on one and two threads, on both adapters, beside the peer on one and two
+// threads, for the standard sizes and depths; each figure the best of a few runs.
+static void bench_table(const BenchOptions& base) {
+    bool peer = !base.peer.empty() && access(base.peer.c_str(), X_OK) == 0;
+    std::printf("Demonstration scene, one scene per frame; ms per frame (wall clock, best of %d runs),\n"
+                "Mfragments per second of wall clock; ratios are speed-ups (higher: the first is faster).\n",
+                BENCH_TABLE_RUNS);
+    if (!peer) std::printf("llvmpipe: not available\n");
+    std::printf("\n| Size | bpp | Adapter | REF ms | HAL 1T ms | HAL 2T ms | REF Mfrag/s | HAL 1T Mfrag/s | "
+                "HAL 2T Mfrag/s | llvmpipe 1T ms | llvmpipe 2T ms | HAL 1T / REF | HAL 1T / llvmpipe 1T | "
+                "HAL 2T / HAL 1T | HAL 2T / llvmpipe 2T |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    const int sizes[3][2] = {{640, 480}, {1024, 768}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        for (int bitsPerPixel : {16, 32}) {
+            BenchOptions one = base;
+            one.width = size[0];
+            one.height = size[1];
+            one.bitsPerPixel = bitsPerPixel;
+            one.perTriangleScenes = false;
+            // About a tenth of a second per fast run.
+            int fastFrames = std::max(20, (int)(60.0 * 1920 * 1080 / (size[0] * size[1])));
+            one.frames = fastFrames;
+            double peer1 = peer ? bench_peer_best(base.peer, one, 1, BENCH_TABLE_RUNS) : -1.0;
+            double peer2 = peer ? bench_peer_best(base.peer, one, 2, BENCH_TABLE_RUNS) : -1.0;
+            for (bool tile : {true, false}) {
+                one.tile = tile;
+                one.reference = true;
+                one.threads = 1;
+                one.frames = std::max(2, fastFrames / 30);
+                BenchResult ref = bench_measure(one);
+                one.reference = false;
+                one.frames = fastFrames;
+                BenchResult hal1 = bench_best(one, BENCH_TABLE_RUNS);
+                one.threads = 2;
+                BenchResult hal2 = bench_best(one, BENCH_TABLE_RUNS);
+                auto mfrag = [](const BenchResult& r) { return r.fragmentsPerFrame / r.wallMs / 1e3; };
+                auto ratio = [](double slow, double fast) { return slow < 0 || fast <= 0 ? -1.0 : slow / fast; };
+                std::printf("| %dx%d | %d | %s | %.1f | %.3f | %.3f | %.0f | %.0f | %.0f | %s | %s | %.1fx | %s | %.2fx | %s |\n",
+                            size[0], size[1], bitsPerPixel, tile ? "tile" : "immediate", ref.wallMs, hal1.wallMs,
+                            hal2.wallMs, mfrag(ref), mfrag(hal1), mfrag(hal2),
+                            bench_cell(peer1, "%.3f").c_str(), bench_cell(peer2, "%.3f").c_str(),
+                            ratio(ref.wallMs, hal1.wallMs), bench_cell(ratio(peer1, hal1.wallMs), "%.1fx").c_str(),
+                            ratio(hal1.wallMs, hal2.wallMs), bench_cell(ratio(peer2, hal2.wallMs), "%.1fx").c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
 }
 
 int main(int argc, char** argv) {
     BenchOptions options;
     if (!bench_parse(argc, argv, &options)) {
         std::fprintf(stderr, "usage: bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] "
-                             "[--policy=tile|immediate] [--scenes=one|per-triangle] [--matrix]\n");
+                             "[--policy=tile|immediate] [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] [--matrix] [--table [--peer=PROGRAM]]\n");
         return 2;
+    }
+    if (options.table) {
+        bench_table(options);
+        return 0;
     }
     if (!options.matrix) {
         bench_run(options);

@@ -514,6 +514,7 @@ RasterTarget d3d8_device_target(D3d8Device* device)
     target.color = &device->renderTarget->raster;
     target.depth = device->depthStencil ? &device->depthStencil->raster : nullptr;
     target.scene = device->tileRenderer ? &device->scene : nullptr;
+    target.reference = device->deviceType == D3DDEVTYPE_REF;
     return target;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "d3d8/d3d8_internal.h"
 #include "video/backend.h"
@@ -47,18 +48,35 @@ void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst,
     const int64_t dstWidth = int64_t(dst.right) - dst.left, dstHeight = int64_t(dst.bottom) - dst.top;
     const int x0 = int(std::max<int64_t>(dst.left, 0)), x1 = int(std::min<int64_t>(dst.right, clientWidth));
     const int y0 = int(std::max<int64_t>(dst.top, 0)), y1 = int(std::min<int64_t>(dst.bottom, clientHeight));
+    // Each source row is converted once; the source column of x is (x - dst.left) *
+    // srcWidth / dstWidth, stepped along the row as quotient and remainder.
+    std::vector<uint32_t> line(static_cast<size_t>(srcWidth));
     for (int y = y0; y < y1; ++y) {
         const int64_t screenY = int64_t(origin.y) + y;
         if (screenY < 0 || screenY >= desk.height)
             continue;
         const int sy = int(src.top + (y - int64_t(dst.top)) * srcHeight / dstHeight);
-        uint32_t* row = &desk.pixels[size_t(screenY) * desk.width];
-        for (int x = x0; x < x1; ++x) {
-            const int64_t screenX = int64_t(origin.x) + x;
-            if (screenX < 0 || screenX >= desk.width)
-                continue;
-            const int sx = int(src.left + (x - int64_t(dst.left)) * srcWidth / dstWidth);
-            row[screenX] = d3dp_xrgb(back, sx, sy);
+        raster_read_row(&back->raster, int(src.left), sy, int(srcWidth), line.data());
+        // The client columns that land on the desktop.
+        const int xs = int(std::max<int64_t>(x0, -int64_t(origin.x)));
+        const int xe = int(std::min<int64_t>(x1, int64_t(desk.width) - origin.x));
+        uint32_t* row = &desk.pixels[size_t(screenY) * desk.width + origin.x];
+        const int64_t start = (xs - int64_t(dst.left)) * srcWidth;
+        int64_t column = start / dstWidth, remainder = start % dstWidth;
+        const int64_t step = srcWidth / dstWidth, stepRemainder = srcWidth % dstWidth;
+        if (step == 1 && stepRemainder == 0) {
+            for (int x = xs; x < xe; ++x)
+                row[x] = line[size_t(column + (x - xs))] & 0x00FFFFFF;
+            continue;
+        }
+        for (int x = xs; x < xe; ++x) {
+            row[x] = line[size_t(column)] & 0x00FFFFFF;
+            column += step;
+            remainder += stepRemainder;
+            if (remainder >= dstWidth) {
+                remainder -= dstWidth;
+                ++column;
+            }
         }
     }
     desktop_show_rect(origin.x, origin.y, clientWidth, clientHeight, vsync);

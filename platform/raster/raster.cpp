@@ -76,9 +76,10 @@ static uint32_t raster_load32(const uint8_t* p) {
 }
 
 // One decoder and one encoder per format, chosen at compile time so that whole rows
-// convert without a per-pixel switch; the single-pixel calls use the same code.
+// convert without a per-pixel switch, in loops the compiler vectorises; the single-pixel
+// calls use the same code.
 template <uint32_t F>
-static uint32_t raster_decode(const uint8_t* p) {
+[[gnu::always_inline]] static inline uint32_t raster_decode(const uint8_t* p) {
     if constexpr (F == RASTER_FMT_A8R8G8B8) {
         return raster_load32(p);
     } else if constexpr (F == RASTER_FMT_X8R8G8B8) {
@@ -99,49 +100,73 @@ static uint32_t raster_decode(const uint8_t* p) {
     }
 }
 
-template <uint32_t F>
-static void raster_encode(uint8_t* p, uint32_t argb, bool dither, int x, int y) {
+// The stored bits of `argb` at format F; 16-bit formats narrow with the pixel's dither
+// threshold `threshold` (0..15) when Dither is set, by truncation otherwise.
+template <uint32_t F, bool Dither>
+[[gnu::always_inline]] static inline uint32_t raster_encode(uint32_t argb, int threshold) {
     if constexpr (F == RASTER_FMT_A8R8G8B8) {
-        std::memcpy(p, &argb, 4);
+        return argb;
     } else if constexpr (F == RASTER_FMT_X8R8G8B8) {
-        uint32_t v = argb | 0xFF000000u;
-        std::memcpy(p, &v, 4);
+        return argb | 0xFF000000u;
     } else {
+        auto narrow = [threshold](int v, int bits) {
+            return Dither ? raster_narrow_dithered(v, bits, threshold) : v >> (8 - bits);
+        };
         int a = raster_channel(argb, 24);
         int r = raster_channel(argb, 16);
         int g = raster_channel(argb, 8);
         int b = raster_channel(argb, 0);
-        uint16_t v;
         if constexpr (F == RASTER_FMT_R5G6B5) {
-            v = (uint16_t)((raster_narrow(r, 5, dither, x, y) << 11) |
-                           (raster_narrow(g, 6, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
+            return (uint32_t)((narrow(r, 5) << 11) | (narrow(g, 6) << 5) | narrow(b, 5));
         } else if constexpr (F == RASTER_FMT_X1R5G5B5) {
-            v = (uint16_t)(0x8000 | (raster_narrow(r, 5, dither, x, y) << 10) |
-                           (raster_narrow(g, 5, dither, x, y) << 5) | raster_narrow(b, 5, dither, x, y));
+            return (uint32_t)(0x8000 | (narrow(r, 5) << 10) | (narrow(g, 5) << 5) | narrow(b, 5));
         } else {
             static_assert(F == RASTER_FMT_A4R4G4B4);
-            v = (uint16_t)((raster_narrow(a, 4, dither, x, y) << 12) |
-                           (raster_narrow(r, 4, dither, x, y) << 8) |
-                           (raster_narrow(g, 4, dither, x, y) << 4) | raster_narrow(b, 4, dither, x, y));
+            return (uint32_t)((narrow(a, 4) << 12) | (narrow(r, 4) << 8) | (narrow(g, 4) << 4) |
+                              narrow(b, 4));
         }
-        std::memcpy(p, &v, 2);
     }
 }
 
 template <uint32_t F>
-static void raster_decode_row(const uint8_t* p, int count, uint32_t* out) {
-    constexpr int bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
-    for (int i = 0; i < count; ++i) out[i] = raster_decode<F>(p + i * bytes);
+constexpr int raster_format_bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
+
+template <uint32_t F>
+[[gnu::always_inline]] static inline void raster_decode_row(const uint8_t* p, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i) out[i] = raster_decode<F>(p + i * raster_format_bytes<F>);
+}
+
+// Row x..x+count-1 of row y. The dither matrix repeats every 4 pixels, so one row of 16
+// thresholds serves every block of 16 pixels, and the inner loop reads it in order.
+template <uint32_t F, bool Dither>
+[[gnu::always_inline]] static inline void raster_encode_row(uint8_t* p, int x, int y, int count, const uint32_t* in) {
+    if constexpr (raster_format_bytes<F> == 4) {
+        for (int i = 0; i < count; ++i) {
+            uint32_t v = raster_encode<F, Dither>(in[i], 0);
+            std::memcpy(p + 4 * i, &v, 4);
+        }
+    } else {
+        int thresholds[16];
+        for (int j = 0; j < 16; ++j) thresholds[j] = RASTER_DITHER_4X4[y & 3][(x + j) & 3];
+        for (int base = 0; base < count; base += 16) {
+            int n = std::min(16, count - base);
+            for (int j = 0; j < n; ++j) {
+                uint16_t v = (uint16_t)raster_encode<F, Dither>(in[base + j], thresholds[j]);
+                std::memcpy(p + 2 * (base + j), &v, 2);
+            }
+        }
+    }
 }
 
 template <uint32_t F>
-static void raster_encode_row(uint8_t* p, int x, int y, int count, const uint32_t* in, bool dither) {
-    constexpr int bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
-    for (int i = 0; i < count; ++i) raster_encode<F>(p + i * bytes, in[i], dither, x + i, y);
+[[gnu::always_inline]] static inline void raster_encode_row(uint8_t* p, int x, int y, int count, const uint32_t* in,
+                                     bool dither) {
+    if (dither) raster_encode_row<F, true>(p, x, y, count, in);
+    else raster_encode_row<F, false>(p, x, y, count, in);
 }
 
-// `count` pixels of row y from x on, as 0xAARRGGBB.
-static void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
+RASTER_VECTOR_CLONES void raster_read_row(const RasterSurface* surface, int x, int y, int count,
+                                          uint32_t* out) {
     const uint8_t* p = raster_pixel_address(surface, x, y);
     switch (surface->format) {
     case RASTER_FMT_A8R8G8B8: raster_decode_row<RASTER_FMT_A8R8G8B8>(p, count, out); return;
@@ -153,8 +178,8 @@ static void raster_read_row(const RasterSurface* surface, int x, int y, int coun
     }
 }
 
-static void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
-                             bool dither) {
+RASTER_VECTOR_CLONES void raster_write_row(RasterSurface* surface, int x, int y, int count,
+                                           const uint32_t* in, bool dither) {
     uint8_t* p = raster_pixel_address(surface, x, y);
     switch (surface->format) {
     case RASTER_FMT_A8R8G8B8: raster_encode_row<RASTER_FMT_A8R8G8B8>(p, x, y, count, in, dither); return;
@@ -166,10 +191,17 @@ static void raster_write_row(RasterSurface* surface, int x, int y, int count, co
     }
 }
 
+// Texels are read one at a time: decoded directly, without the row loops' dispatch.
 uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
-    uint32_t argb;
-    raster_read_row(surface, x, y, 1, &argb);
-    return argb;
+    const uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (surface->format) {
+    case RASTER_FMT_A8R8G8B8: return raster_decode<RASTER_FMT_A8R8G8B8>(p);
+    case RASTER_FMT_X8R8G8B8: return raster_decode<RASTER_FMT_X8R8G8B8>(p);
+    case RASTER_FMT_R5G6B5:   return raster_decode<RASTER_FMT_R5G6B5>(p);
+    case RASTER_FMT_X1R5G5B5: return raster_decode<RASTER_FMT_X1R5G5B5>(p);
+    case RASTER_FMT_A4R4G4B4: return raster_decode<RASTER_FMT_A4R4G4B4>(p);
+    default: return 0;
+    }
 }
 
 void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither) {
@@ -197,34 +229,48 @@ int raster_depth_bits(uint32_t format) {
     }
 }
 
-// Depth in the low `bits` of the result, whatever the layout in memory.
-uint32_t raster_read_depth(const RasterSurface* surface, int x, int y) {
+// Depth in the low `bits` of each value, whatever the layout in memory.
+void raster_read_depth_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
     const uint8_t* p = raster_pixel_address(surface, x, y);
     switch (raster_depth_bits(surface->format)) {
-    case 16: return raster_load16(p);
-    case 24: return raster_load32(p) >> 8;
-    default: return raster_load32(p);
+    case 16:
+        for (int i = 0; i < count; ++i) out[i] = raster_load16(p + 2 * i);
+        return;
+    case 24:
+        for (int i = 0; i < count; ++i) out[i] = raster_load32(p + 4 * i) >> 8;
+        return;
+    default:
+        for (int i = 0; i < count; ++i) out[i] = raster_load32(p + 4 * i);
+        return;
     }
 }
 
-// Writes depth and, where the format has one, keeps the stencil byte.
-void raster_write_depth(RasterSurface* surface, int x, int y, uint32_t depth) {
+// Writes the depths of the pixels `keep` names (NULL: all); where the format has a stencil
+// byte, it is kept.
+void raster_write_depth_row(RasterSurface* surface, int x, int y, int count, const uint32_t* depth,
+                            const uint8_t* keep) {
     uint8_t* p = raster_pixel_address(surface, x, y);
-    switch (raster_depth_bits(surface->format)) {
-    case 16: {
-        uint16_t v = (uint16_t)depth;
-        std::memcpy(p, &v, 2);
-        return;
+    int bits = raster_depth_bits(surface->format);
+    for (int i = 0; i < count; ++i) {
+        if (keep && !keep[i]) continue;
+        if (bits == 16) {
+            uint16_t v = (uint16_t)depth[i];
+            std::memcpy(p + 2 * i, &v, 2);
+        } else {
+            uint32_t v = bits == 24 ? (depth[i] << 8) | (raster_load32(p + 4 * i) & 0xFF) : depth[i];
+            std::memcpy(p + 4 * i, &v, 4);
+        }
     }
-    case 24: {
-        uint32_t v = (depth << 8) | (raster_load32(p) & 0xFF);
-        std::memcpy(p, &v, 4);
-        return;
-    }
-    default:
-        std::memcpy(p, &depth, 4);
-        return;
-    }
+}
+
+uint32_t raster_read_depth(const RasterSurface* surface, int x, int y) {
+    uint32_t depth;
+    raster_read_depth_row(surface, x, y, 1, &depth);
+    return depth;
+}
+
+void raster_write_depth(RasterSurface* surface, int x, int y, uint32_t depth) {
+    raster_write_depth_row(surface, x, y, 1, &depth, nullptr);
 }
 
 // [SECTION] State
@@ -432,7 +478,8 @@ static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex
     if (tri.constantShade) tri.shade = raster_shade(draw, &tri, 1, 0, 0);
 
     raster_stats().triangles++;
-    raster_reference_triangle(draw, &tri);
+    if (draw->batch) draw->batch->push_back(tri);
+    else raster_reference_triangle(draw, &tri);
 }
 
 // Clips the polygon to one side of the guard band (keeping x * sign <= limit on `axis`).
@@ -465,6 +512,29 @@ static bool raster_vertex_finite(const RasterVertex* v, bool hasTexCoords) {
     return !hasTexCoords || (std::isfinite(v->u) && std::isfinite(v->v));
 }
 
+// Clips a triangle that leaves the guard band, then sets up the polygon's fan.
+static void raster_clip_and_setup(const RasterDraw* draw, const RasterClipVertex* poly) {
+    // Each of the four sides adds at most one vertex: 3 + 4 = 7.
+    RasterClipVertex bufA[8], bufB[8];
+    std::copy(poly, poly + 3, bufA);
+    int n = 3;
+    n = raster_clip_polygon(bufA, n, bufB, 0, 1.0);
+    n = raster_clip_polygon(bufB, n, bufA, 0, -1.0);
+    n = raster_clip_polygon(bufA, n, bufB, 1, 1.0);
+    n = raster_clip_polygon(bufB, n, bufA, 1, -1.0);
+    for (int i = 1; i + 1 < n; ++i) raster_setup_triangle(draw, &bufA[0], &bufA[i], &bufA[i + 1]);
+}
+
+// The fast path draws its batch when it is this long, so a huge draw needs no huge buffer.
+constexpr size_t RASTER_BATCH_TRIANGLES = 4096;
+
+// Draws and empties the fast path's batch.
+static void raster_draw_batch(const RasterDraw* draw) {
+    if (!draw->batch || draw->batch->empty()) return;
+    raster_fast_draw(draw, draw->batch->data(), (int)draw->batch->size());
+    draw->batch->clear();
+}
+
 // Drops non-finite triangles, clips far-off ones to the guard band, sets up the rest.
 // `flat` is the vertex whose colours flat shading gives the whole triangle.
 static void raster_triangle(const RasterDraw* draw, const RasterVertex* a, const RasterVertex* b,
@@ -480,19 +550,9 @@ static void raster_triangle(const RasterDraw* draw, const RasterVertex* a, const
     bool inside = true;
     for (const RasterClipVertex& p : poly)
         if (std::fabs(p.x) > RASTER_GUARD_BAND || std::fabs(p.y) > RASTER_GUARD_BAND) inside = false;
-    if (inside) {
-        raster_setup_triangle(draw, &poly[0], &poly[1], &poly[2]);
-        return;
-    }
-    // Each of the four sides adds at most one vertex: 3 + 4 = 7.
-    RasterClipVertex bufA[8], bufB[8];
-    std::copy(poly, poly + 3, bufA);
-    int n = 3;
-    n = raster_clip_polygon(bufA, n, bufB, 0, 1.0);
-    n = raster_clip_polygon(bufB, n, bufA, 0, -1.0);
-    n = raster_clip_polygon(bufA, n, bufB, 1, 1.0);
-    n = raster_clip_polygon(bufB, n, bufA, 1, -1.0);
-    for (int i = 1; i + 1 < n; ++i) raster_setup_triangle(draw, &bufA[0], &bufA[i], &bufA[i + 1]);
+    if (inside) raster_setup_triangle(draw, &poly[0], &poly[1], &poly[2]);
+    else raster_clip_and_setup(draw, poly);
+    if (draw->batch && draw->batch->size() >= RASTER_BATCH_TRIANGLES) raster_draw_batch(draw);
 }
 
 // [SECTION] Drawing
@@ -532,6 +592,9 @@ bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primit
     RasterDraw draw;
     if (!raster_prepare(&draw, target, state)) return false;
     if (draw.clipX0 >= draw.clipX1 || draw.clipY0 >= draw.clipY1) return true;
+    // The fast path sets up a batch of triangles, then draws it on the workers.
+    static std::vector<RasterTriangle> batch;
+    draw.batch = target->reference ? nullptr : &batch;
     const RasterVertex* v = vertices;
     switch (primitiveType) {
     case RASTER_PT_TRIANGLELIST:
@@ -548,6 +611,7 @@ bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primit
         for (int k = 0; k + 2 < vertexCount; ++k) raster_triangle(&draw, &v[0], &v[k + 1], &v[k + 2], &v[k + 1]);
         break;
     }
+    raster_draw_batch(&draw);
     return true;
 }
 
@@ -569,6 +633,31 @@ static bool raster_clip_rect(const RasterRect* rect, int width, int height, int*
     return *x0 < *x1 && *y0 < *y1;
 }
 
+// Passes over the scene buffer (the write-back, a clear's fill) run on the fast path's
+// workers, a row of tiles each at a time, when they span `tileRows` rows of tiles; the
+// reference path keeps to the calling thread.
+static int raster_scene_workers(const RasterTarget* target, int tileRows) {
+    return target->reference ? 1 : std::min(raster_threads(), tileRows);
+}
+
+// A clear's rectangle of the scene buffer, filled by rows of tiles.
+struct RasterFillJob {
+    RasterSceneBuffer* scene;
+    int x0, y0, x1, y1;
+    uint32_t value;
+    int workers;
+};
+
+static void raster_fill_worker(void* context, int worker) {
+    const RasterFillJob* job = static_cast<const RasterFillJob*>(context);
+    RasterSceneBuffer* scene = job->scene;
+    for (int y = job->y0; y < job->y1; ++y) {
+        if ((y / RASTER_TILE_SIZE) % job->workers != worker) continue;
+        std::fill(&scene->pixels[(size_t)y * scene->width + job->x0],
+                  &scene->pixels[(size_t)y * scene->width + job->x1], job->value);
+    }
+}
+
 void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, uint32_t color,
                   float z, uint32_t stencil) {
     int x0, y0, x1, y1;
@@ -577,20 +666,29 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
         raster_clip_rect(rect, surface->width, surface->height, &x0, &y0, &x1, &y1)) {
         RasterSceneBuffer* scene = target->scene;
         if (scene && scene->active && scene->width == surface->width && scene->height == surface->height) {
+            // Tiles the clear covers whole are not read from the target first.
+            for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
+                for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
+                    bool whole = tx * RASTER_TILE_SIZE >= x0 && ty * RASTER_TILE_SIZE >= y0 &&
+                                 std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE) <= x1 &&
+                                 std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE) <= y1;
+                    if (whole) scene->tileLoaded[(size_t)ty * scene->tilesX + tx] = 1;
+                }
+            }
             raster_scene_load_rect(target, x0, y0, x1, y1);
-            uint32_t stored = raster_stored_color(surface->format, color);
-            for (int y = y0; y < y1; ++y)
-                std::fill(&scene->pixels[(size_t)y * scene->width + x0],
-                          &scene->pixels[(size_t)y * scene->width + x1], stored);
+            RasterFillJob job = {scene, x0, y0, x1, y1, raster_stored_color(surface->format, color),
+                                 raster_scene_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
+            raster_workers_run(job.workers, raster_fill_worker, &job);
         } else {
-            // Without dither every pixel stores the same bits: encode once, copy along.
+            // Without dither every pixel stores the same bits: encode once, double the
+            // copy along the first row, then copy that row down.
             int bytes = raster_bytes_per_pixel(surface->format);
             raster_write_pixel(surface, x0, y0, color, false);
-            const uint8_t* first = raster_pixel_address(surface, x0, y0);
-            for (int y = y0; y < y1; ++y) {
-                uint8_t* row = raster_pixel_address(surface, x0, y);
-                for (int x = x0; x < x1; ++x, row += bytes) std::memmove(row, first, bytes);
-            }
+            uint8_t* first = raster_pixel_address(surface, x0, y0);
+            size_t rowBytes = (size_t)(x1 - x0) * bytes;
+            for (size_t done = bytes; done < rowBytes; done *= 2)
+                std::memcpy(first + done, first, std::min(done, rowBytes - done));
+            for (int y = y0 + 1; y < y1; ++y) std::memcpy(raster_pixel_address(surface, x0, y), first, rowBytes);
         }
     }
     RasterSurface* depth = target->depth;
@@ -599,13 +697,29 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
         raster_clip_rect(rect, depth->width, depth->height, &x0, &y0, &x1, &y1)) {
         int bits = raster_depth_bits(depth->format);
         uint32_t value = raster_depth_value(z, bits);
-        bool hasStencil = depth->format == RASTER_FMT_D24S8;
+        bool clearDepth = (flags & RASTER_CLEAR_ZBUFFER) != 0;
+        bool clearStencil = (flags & RASTER_CLEAR_STENCIL) && depth->format == RASTER_FMT_D24S8;
+        // A 32-bit cell becomes (cell & keep) | set: 24-bit depth sits above the stencil (or
+        // unused) byte, which only a stencil clear changes.
+        uint32_t keep = 0xFFFFFFFFu, set = 0;
+        if (clearDepth) {
+            keep = bits == 24 ? 0xFFu : 0u;
+            set = bits == 24 ? value << 8 : value;
+        }
+        if (clearStencil) {
+            keep &= ~0xFFu;
+            set |= stencil & 0xFFu;
+        }
         for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                if (flags & RASTER_CLEAR_ZBUFFER) raster_write_depth(depth, x, y, value);
-                if (hasStencil && (flags & RASTER_CLEAR_STENCIL)) {
-                    raster_pixel_address(depth, x, y)[0] = (uint8_t)stencil;
-                }
+            uint8_t* row = raster_pixel_address(depth, x0, y);
+            if (bits == 16) {
+                uint16_t cell = (uint16_t)value;
+                for (int x = 0; clearDepth && x < x1 - x0; ++x) std::memcpy(row + 2 * x, &cell, 2);
+                continue;
+            }
+            for (int x = 0; x < x1 - x0; ++x) {
+                uint32_t cell = (raster_load32(row + 4 * x) & keep) | set;
+                std::memcpy(row + 4 * x, &cell, 4);
             }
         }
     }
@@ -649,20 +763,34 @@ void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1
     }
 }
 
-void raster_scene_flush(RasterTarget* target, bool dither) {
-    RasterSceneBuffer* scene = target->scene;
-    if (!scene || !scene->active) return;
-    scene->active = false;
-    RasterSurface* color = target->color;
-    if (!color || color->width != scene->width || color->height != scene->height) return;
-    for (int ty = 0; ty < scene->tilesY; ++ty) {
+struct RasterFlushJob {
+    RasterTarget* target;
+    bool dither;
+    int workers;
+};
+
+static void raster_flush_worker(void* context, int worker) {
+    const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
+    RasterSceneBuffer* scene = job->target->scene;
+    for (int ty = worker; ty < scene->tilesY; ty += job->workers) {
         for (int tx = 0; tx < scene->tilesX; ++tx) {
             if (!scene->tileLoaded[(size_t)ty * scene->tilesX + tx]) continue;
             int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
             int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
             int xs = tx * RASTER_TILE_SIZE;
             for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                raster_write_row(color, xs, y, xe - xs, &scene->pixels[(size_t)y * scene->width + xs], dither);
+                raster_write_row(job->target->color, xs, y, xe - xs,
+                                 &scene->pixels[(size_t)y * scene->width + xs], job->dither);
         }
     }
+}
+
+void raster_scene_flush(RasterTarget* target, bool dither) {
+    RasterSceneBuffer* scene = target->scene;
+    if (!scene || !scene->active) return;
+    scene->active = false;
+    RasterSurface* color = target->color;
+    if (!color || color->width != scene->width || color->height != scene->height) return;
+    RasterFlushJob job = {target, dither, raster_scene_workers(target, scene->tilesY)};
+    raster_workers_run(job.workers, raster_flush_worker, &job);
 }

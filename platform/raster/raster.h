@@ -11,6 +11,11 @@
 // the ordered 4x4 dither. Without a scene buffer (or outside a scene) it is an immediate
 // renderer: every pixel is read from the colour surface, blended and written back at the
 // surface's format at once. Both are the same engine; only the pixel store differs.
+//
+// Two paths draw the same bytes: the reference (RasterTarget::reference, for REF devices),
+// plain scalar code one pixel centre at a time, and the fast path (HAL), which covers
+// whole row spans, steps colours exactly, blends and stores spans with vector code chosen
+// for the processor, and shares the rows of tiles out between raster_threads() workers.
 #pragma once
 
 #include <cstdint>
@@ -123,6 +128,7 @@ struct RasterTarget {
     RasterSurface* color;         // R5G6B5, X1R5G5B5, X8R8G8B8 or A8R8G8B8
     RasterSurface* depth;         // depth/stencil surface or NULL
     RasterSceneBuffer* scene;     // NULL: immediate renderer; else the tile renderer's buffer
+    bool reference = false;       // the scalar reference path (device type REF), else the fast one
 };
 
 // Primitive types, numbered as D3DPRIMITIVETYPE.
@@ -160,12 +166,23 @@ void raster_scene_begin(RasterTarget* target);
 // read, locked, presented or replaced. No effect when no scene is open.
 void raster_scene_flush(RasterTarget* target, bool dither);
 
+// Threads the fast path draws with: 0 chooses one per core (the default). Each worker owns
+// whole rows of tiles and draws a call's triangles in order, so draw order per pixel is
+// kept; the draw returns when every worker is done.
+constexpr int RASTER_MAX_THREADS = 8;
+void raster_set_threads(int count);
+int raster_threads();
+
 // Work done since the process started (or since the caller last reset it), for benchmarks.
 struct RasterStats {
     uint64_t triangles;           // triangles that reached rasterization
     uint64_t fragments;           // pixel centres covered, before the depth test
 };
 RasterStats& raster_stats();
+
+// `count` pixels of row y from x on, of any colour or texture format, as 0xAARRGGBB
+// (widened as raster_read_pixel does).
+void raster_read_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out);
 
 // One pixel of any colour or texture format as 0xAARRGGBB (5- and 6-bit channels widened
 // by bit replication, 4-bit ones by repetition; alpha 0xFF for formats without alpha).

@@ -70,6 +70,30 @@ inline void raster_edge_row_span(const RasterEdge& e, int py, int64_t* x0, int64
     }
 }
 
+// floor(n / d) and ceil(n / d) for d > 0, whatever the sign of n.
+inline int64_t raster_floor_div(int64_t n, int64_t d) {
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+inline int64_t raster_ceil_div(int64_t n, int64_t d) {
+    return -raster_floor_div(-n, d);
+}
+
+// Narrows [*x0, *x1] on row py to exactly the pixel centres the edge accepts, so that a
+// span needs no per-centre test.
+inline void raster_edge_row_exact(const RasterEdge& e, int py, int64_t* x0, int64_t* x1) {
+    int64_t need = e.bias - (e.b * py + e.c);   // inside where a * px >= need
+    if (e.a > 0) {
+        int64_t lo = raster_ceil_div(need, e.a);
+        if (lo > *x0) *x0 = lo;
+    } else if (e.a < 0) {
+        int64_t hi = raster_floor_div(-need, -e.a);
+        if (hi < *x1) *x1 = hi;
+    } else if (need > 0) {
+        *x1 = *x0 - 1;
+    }
+}
+
 // Twice the signed area in snapped units squared; positive when the vertices appear
 // clockwise on screen (y down).
 inline int64_t raster_triangle_area(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
@@ -282,11 +306,15 @@ constexpr int RASTER_DITHER_4X4[4][4] = {
 // widened by bit replication lands exactly on a step and reads back unchanged however
 // often it is re-stored), then the pixel's threshold, a fraction of one step, is added
 // and the sum truncated.
+// raster_narrow_dithered is that dithered step, given the pixel's entry of the matrix (0..15).
+inline int raster_narrow_dithered(int v, int bits, int threshold) {
+    int scaled = v - (v >> bits);
+    return (scaled + (threshold >> (bits - 4))) >> (8 - bits);
+}
+
 inline int raster_narrow(int v, int bits, bool dither, int x, int y) {
     if (!dither) return v >> (8 - bits);
-    int scaled = v - (v >> bits);
-    int threshold = RASTER_DITHER_4X4[y & 3][x & 3] >> (bits - 4);
-    return (scaled + threshold) >> (8 - bits);
+    return raster_narrow_dithered(v, bits, RASTER_DITHER_4X4[y & 3][x & 3]);
 }
 
 // [SECTION] Depth

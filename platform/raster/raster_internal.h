@@ -5,6 +5,17 @@
 #include "raster/raster.h"
 #include "raster/raster_formulas.h"
 
+// Marks a function whose loops are compiled for AVX-512, AVX2 and the x86-64 baseline
+// (SSE2), the copy for the running processor being chosen as the program loads. Plain C++
+// on other systems and compilers, and under the thread sanitizer, which cannot follow the
+// load-time choice.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__)
+#define RASTER_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define RASTER_VECTOR_CLONES
+#endif
+
 // Texture operations, arguments and filters, numbered as D3DTOP_*, D3DTA_* and D3DTEXF_*.
 enum : uint32_t {
     RASTER_TOP_DISABLE = 1,
@@ -31,6 +42,7 @@ struct RasterDraw {
     bool usesTexture;             // stage 0 reads D3DTA_TEXTURE
     int clipX0, clipY0;           // scissor: first pixel inside
     int clipX1, clipY1;           // scissor: first pixel past the end
+    std::vector<struct RasterTriangle>* batch;  // fast path: triangles set up, not yet drawn
 };
 
 // One triangle after setup, ready to rasterize.
@@ -54,9 +66,28 @@ struct RasterTriangle {
 // Runs the reference rasterizer over one set-up triangle.
 void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri);
 
-// The colour the stage pipeline, specular and fog give one pixel (before blending).
+// Runs the fast rasterizer over a draw's set-up triangles, in order, on raster_threads()
+// workers (the rows of tiles are dealt out between them); same bytes as the reference.
+void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count);
+
+// Runs job(context, worker) for workers 0..workers-1 at once, the caller being worker 0;
+// returns when every one has finished.
+using RasterWorkerJob = void (*)(void* context, int worker);
+void raster_workers_run(int workers, RasterWorkerJob job, void* context);
+
+// The colour pipeline, shared by both paths. raster_shade gives one pixel its colour
+// (before blending) from its barycentric weights; it samples with raster_sample (opaque
+// white when no texture is bound) and applies the stage, specular and fog with
+// raster_combine.
 uint32_t raster_shade(const RasterDraw* draw, const RasterTriangle* tri, int64_t w0,
                       int64_t w1, int64_t w2);
+uint32_t raster_sample(const RasterState* state, bool minify, double u, double v);
+uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t specular,
+                        uint32_t texel);
+
+// A row of pixels at the surface's format, from 0xAARRGGBB (as raster_write_pixel does).
+void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
+                      bool dither);
 
 // Loads every not yet loaded tile of the scene buffer that meets the pixel rectangle.
 void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1);
@@ -66,3 +97,8 @@ void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1
 int raster_depth_bits(uint32_t format);
 uint32_t raster_read_depth(const RasterSurface* surface, int x, int y);
 void raster_write_depth(RasterSurface* surface, int x, int y, uint32_t depth);
+// The same for `count` pixels of row y from x on; the write skips pixels whose keep[i] is 0
+// (keep NULL: writes them all).
+void raster_read_depth_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out);
+void raster_write_depth_row(RasterSurface* surface, int x, int y, int count, const uint32_t* depth,
+                            const uint8_t* keep);

@@ -3,9 +3,7 @@
 
 #include "raster/raster_internal.h"
 
-// Samples the stage-0 texture at (u, v) with the triangle's filter; opaque white when no
-// texture is bound.
-static uint32_t ref_sample(const RasterState* state, bool minify, double u, double v) {
+uint32_t raster_sample(const RasterState* state, bool minify, double u, double v) {
     const RasterSurface* tex = state->texture;
     if (!tex) return 0xFFFFFFFFu;
     const RasterStage& s = state->stage[0];
@@ -54,7 +52,6 @@ static uint32_t ref_operation(uint32_t op, uint32_t a1, uint32_t a2) {
 
 uint32_t raster_shade(const RasterDraw* draw, const RasterTriangle* tri, int64_t w0, int64_t w1,
                       int64_t w2) {
-    const RasterState* state = draw->state;
     uint32_t diffuse = tri->constantDiffuse
                            ? tri->diffuse[0]
                            : raster_interp_color(w0, w1, w2, tri->area, tri->diffuse[0],
@@ -67,9 +64,12 @@ uint32_t raster_shade(const RasterDraw* draw, const RasterTriangle* tri, int64_t
     if (draw->usesTexture) {
         double u = raster_interp_float(w0, w1, w2, tri->area, tri->u[0], tri->u[1], tri->u[2]);
         double v = raster_interp_float(w0, w1, w2, tri->area, tri->v[0], tri->v[1], tri->v[2]);
-        texel = ref_sample(state, tri->minify, u, v);
+        texel = raster_sample(draw->state, tri->minify, u, v);
     }
+    return raster_combine(draw->state, diffuse, specular, texel);
+}
 
+uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t specular, uint32_t texel) {
     const RasterStage& s = state->stage[0];
     uint32_t color = diffuse;
     if (s.colorOp != RASTER_TOP_DISABLE) {

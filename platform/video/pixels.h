@@ -15,8 +15,8 @@ int video_bytes_per_pixel(VideoPixelFormat format);
 // One pixel as 0x00RRGGBB; 16-bit channels are widened by bit replication.
 uint32_t video_pixel_to_xrgb8888(const void* pixel, VideoPixelFormat format);
 
-// The whole frame as tightly packed 0x00RRGGBB pixels (width * height of them).
-void video_frame_to_xrgb8888(const VideoFrame& frame, uint32_t* dst);
+// The whole frame as 0x00RRGGBB pixels, rows `dstPitch` bytes apart (0: tightly packed).
+void video_frame_to_xrgb8888(const VideoFrame& frame, uint32_t* dst, int dstPitch = 0);
 
 // The largest rectangle of the source's aspect ratio centred in the destination.
 // An empty source or destination gives an empty rectangle.

@@ -55,13 +55,34 @@ uint32_t video_pixel_to_xrgb8888(const void* pixel, VideoPixelFormat format)
     return (r << 16) | (g << 8) | b;
 }
 
-void video_frame_to_xrgb8888(const VideoFrame& frame, uint32_t* dst)
+static void video_row_to_xrgb8888(const void* src, VideoPixelFormat format, int count, uint32_t* dst)
 {
-    const int bpp = video_bytes_per_pixel(frame.format);
+    // One loop per format, so the per-pixel conversion is inlined without a branch.
+    const auto* p = static_cast<const uint8_t*>(src);
+    switch (format) {
+    case VIDEO_PIXELS_XRGB8888:
+        for (int x = 0; x < count; ++x)
+            dst[x] = video_pixel_to_xrgb8888(p + 4 * x, VIDEO_PIXELS_XRGB8888);
+        return;
+    case VIDEO_PIXELS_RGB565:
+        for (int x = 0; x < count; ++x)
+            dst[x] = video_pixel_to_xrgb8888(p + 2 * x, VIDEO_PIXELS_RGB565);
+        return;
+    default:
+        for (int x = 0; x < count; ++x)
+            dst[x] = video_pixel_to_xrgb8888(p + 2 * x, VIDEO_PIXELS_XRGB1555);
+        return;
+    }
+}
+
+void video_frame_to_xrgb8888(const VideoFrame& frame, uint32_t* dst, int dstPitch)
+{
     const auto* row = static_cast<const uint8_t*>(frame.pixels);
-    for (int y = 0; y < frame.height; ++y, row += frame.pitch)
-        for (int x = 0; x < frame.width; ++x)
-            *dst++ = video_pixel_to_xrgb8888(row + x * bpp, frame.format);
+    auto* out = reinterpret_cast<uint8_t*>(dst);
+    if (dstPitch == 0)
+        dstPitch = frame.width * 4;
+    for (int y = 0; y < frame.height; ++y, row += frame.pitch, out += dstPitch)
+        video_row_to_xrgb8888(row, frame.format, frame.width, reinterpret_cast<uint32_t*>(out));
 }
 
 VideoRect video_fit_rect(int srcWidth, int srcHeight, int dstWidth, int dstHeight)

@@ -194,3 +194,30 @@ TEST(RasterPrecision, DemonstrationSceneShowsArtefactsOnlyWherePrecisionIsLost) 
 }
 
 }  // namespace
+
+TEST(RasterPrecision, ClearsInASceneKeepTheRestOfTheirTiles) {
+    // Rectangles that cover tiles whole, in part, and the clipped edge tile: outside them
+    // every pixel keeps the target's value, inside they get the clear colour.
+    const RasterRect rects[] = {{0, 0, 32, 32}, {0, 0, 40, 8}, {33, 3, 5, 50}, {32, 0, 8, 40}, {5, 33, 60, 2}};
+    for (const RasterRect& rect : rects) {
+        TestSurface color(40, 40, RASTER_FMT_R5G6B5);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                uint16_t v = (uint16_t)(x * 4099 + y * 12347);
+                std::memcpy(color.memory.data() + y * color.surface.pitch + x * 2, &v, 2);
+            }
+        TestSurface before(40, 40, RASTER_FMT_R5G6B5);
+        before.memory = color.memory;
+        RasterSceneBuffer scene;
+        RasterTarget target = {&color.surface, nullptr, &scene};
+        raster_scene_begin(&target);
+        raster_clear(&target, &rect, RASTER_CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+        raster_scene_flush(&target, true);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+                ASSERT_EQ(color.raw(x, y), inside ? 0x001Fu : before.raw(x, y))
+                    << "pixel " << x << "," << y << " of clear " << rect.x << "," << rect.y;
+            }
+    }
+}

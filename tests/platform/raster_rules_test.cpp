@@ -511,6 +511,38 @@ TEST(RasterClear, RectangleLimitsAndSixteenBitTruncation) {
     EXPECT_EQ(depth.raw(0, 0), 0u);
 }
 
+TEST(RasterClear, DepthAndStencilClearsChangeOnlyTheirBits) {
+    // Every cell starts as 0x12345678; depth 0.5 and stencil 0x5A are cleared as flagged.
+    struct Case {
+        uint32_t format;
+        uint32_t flags;
+        uint32_t expected;
+    } cases[] = {
+        {RASTER_FMT_D24S8, RASTER_CLEAR_STENCIL, 0x1234565Au},
+        {RASTER_FMT_D24S8, RASTER_CLEAR_ZBUFFER, 0x80000078u},
+        {RASTER_FMT_D24S8, RASTER_CLEAR_ZBUFFER | RASTER_CLEAR_STENCIL, 0x8000005Au},
+        {RASTER_FMT_D24X8, RASTER_CLEAR_ZBUFFER | RASTER_CLEAR_STENCIL, 0x80000078u},
+        {RASTER_FMT_D32, RASTER_CLEAR_ZBUFFER, 0x80000000u},
+        {RASTER_FMT_D16, RASTER_CLEAR_STENCIL, 0x5678u},
+        {RASTER_FMT_D16, RASTER_CLEAR_ZBUFFER, 0x8000u},
+    };
+    for (const Case& c : cases) {
+        TestSurface color(5, 3, RASTER_FMT_X8R8G8B8);
+        TestSurface depth(5, 3, c.format);
+        int bytes = raster_bytes_per_pixel(c.format);
+        for (size_t i = 0; i < depth.memory.size(); i += bytes) {
+            uint32_t start = 0x12345678u;
+            std::memcpy(&depth.memory[i], &start, bytes);
+        }
+        RasterTarget target = {&color.surface, &depth.surface, nullptr};
+        RasterRect rect = {1, 1, 3, 1};
+        raster_clear(&target, &rect, c.flags, 0, 0.5f, 0x5A);
+        EXPECT_EQ(depth.raw(2, 1), c.expected) << "format " << c.format << " flags " << c.flags;
+        EXPECT_EQ(depth.raw(0, 1), bytes == 2 ? 0x5678u : 0x12345678u) << "format " << c.format;
+        EXPECT_EQ(depth.raw(2, 0), bytes == 2 ? 0x5678u : 0x12345678u) << "format " << c.format;
+    }
+}
+
 TEST(RasterFormats, StoredLayoutAndReadBackOfEveryColourFormat) {
     // 0x80C3E71F: a 128, r 195, g 231, b 31.
     struct Case {

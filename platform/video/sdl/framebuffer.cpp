@@ -52,16 +52,19 @@ void sdl_show_frame(const VideoFrame* frame, bool vsync)
     if (!sdl_texture_for(frame->width, frame->height))
         return;
 
-    // 16-bit frames stay 16-bit everywhere else; only what reaches the screen is widened.
-    const void* pixels = frame->pixels;
-    int pitch = frame->pitch;
-    if (frame->format != VIDEO_PIXELS_XRGB8888) {
-        g_sdl.scratch.resize(size_t(frame->width) * frame->height);
-        video_frame_to_xrgb8888(*frame, g_sdl.scratch.data());
-        pixels = g_sdl.scratch.data();
-        pitch = frame->width * 4;
+    // 32-bit frames go to the texture as they are. 16-bit frames stay 16-bit everywhere
+    // else; only what reaches the screen is widened, by bit replication, straight into the
+    // texture's memory (one pass, no intermediate copy).
+    if (frame->format == VIDEO_PIXELS_XRGB8888) {
+        SDL_UpdateTexture(g_sdl.texture, nullptr, frame->pixels, frame->pitch);
+    } else {
+        void* texels = nullptr;
+        int texturePitch = 0;
+        if (SDL_LockTexture(g_sdl.texture, nullptr, &texels, &texturePitch) != 0)
+            return;
+        video_frame_to_xrgb8888(*frame, static_cast<uint32_t*>(texels), texturePitch);
+        SDL_UnlockTexture(g_sdl.texture);
     }
-    SDL_UpdateTexture(g_sdl.texture, nullptr, pixels, pitch);
 
     if (vsync != g_sdl.vsync && SDL_RenderSetVSync(g_sdl.renderer, vsync ? 1 : 0) == 0)
         g_sdl.vsync = vsync;

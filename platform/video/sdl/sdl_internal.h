@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "video/pixels.h"
 
@@ -28,7 +27,6 @@ struct SdlState {
     bool windowedFullscreen = false;    // full-screen modes in a window of their size
     int modeWidth = 0;                  // full-screen mode size, pixels
     int modeHeight = 0;
-    std::vector<uint32_t> scratch;      // a 16-bit frame widened for display
     SdlLayer menuBar = {};              // texture NULL: no bar
     std::vector<SdlLayer> layers;       // open menus, drawn over the content
 };

@@ -1,0 +1,382 @@
+// The fast rasterizer: the reference's bytes, produced a row span at a time.
+//
+// Coverage: each row's span comes exactly from the three edge functions, so no pixel centre
+// is tested on its own. Colours: the numerator of raster_interp_channel is stepped along the
+// span as a quotient and a remainder of the area, which gives the reference's rounded
+// division without dividing per pixel. Depth and texture coordinates are interpolated for
+// a whole span with the reference's own floating-point operations; sampling and the colour
+// pipeline are the shared per-pixel functions. Blending and the pixel store work on whole
+// spans through loops compiled for the processor's vector units. Draws are shared out by
+// rows of tiles between the worker threads.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "raster/raster_internal.h"
+
+constexpr int FAST_SPAN = 256;   // pixels shaded, blended and stored at once
+
+// [SECTION] Span kernels
+
+// dst = dst + src per byte, saturated at 255.
+RASTER_VECTOR_CLONES static void fast_add_saturate(uint32_t* dst, const uint32_t* src, int count) {
+    uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(src);
+    for (int i = 0; i < 4 * count; ++i) {
+        uint8_t sum = (uint8_t)(d[i] + s[i]);
+        d[i] = sum < d[i] ? 255 : sum;
+    }
+}
+
+RASTER_VECTOR_CLONES static void fast_set_alpha(uint32_t* pixels, int count) {
+    for (int i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
+}
+
+// [SECTION] Colour stepping
+
+// One colour along a row: per channel (blue, green, red, alpha) the numerator of
+// raster_interp_channel as quotient and remainder of the area, and their step per pixel.
+struct FastColorStep {
+    int64_t quotient[4];
+    int64_t remainder[4];         // 0 <= remainder < area
+    int64_t stepQuotient[4];
+    int64_t stepRemainder[4];     // 0 <= stepRemainder < area
+    int64_t area;
+};
+
+// Starts at a covered pixel, whose weights w are all >= 0, so the numerator is too.
+static void fast_color_begin(FastColorStep* s, const RasterTriangle* tri, const uint32_t* color,
+                             const int64_t* w) {
+    s->area = tri->area;
+    for (int ch = 0; ch < 4; ++ch) {
+        int64_t c[3];
+        for (int i = 0; i < 3; ++i) c[i] = raster_channel(color[i], 8 * ch);
+        int64_t n = w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + tri->area / 2;
+        s->quotient[ch] = n / tri->area;
+        s->remainder[ch] = n % tri->area;
+        int64_t dn = tri->edge[0].a * c[0] + tri->edge[1].a * c[1] + tri->edge[2].a * c[2];
+        s->stepQuotient[ch] = raster_floor_div(dn, tri->area);
+        s->stepRemainder[ch] = dn - s->stepQuotient[ch] * tri->area;
+    }
+}
+
+static inline uint32_t fast_color_value(const FastColorStep* s) {
+    return raster_pack((int)s->quotient[3], (int)s->quotient[2], (int)s->quotient[1],
+                       (int)s->quotient[0]);
+}
+
+static inline void fast_color_next(FastColorStep* s) {
+    for (int ch = 0; ch < 4; ++ch) {
+        s->quotient[ch] += s->stepQuotient[ch];
+        s->remainder[ch] += s->stepRemainder[ch];
+        if (s->remainder[ch] >= s->area) {
+            s->remainder[ch] -= s->area;
+            ++s->quotient[ch];
+        }
+    }
+}
+
+// `count` (at most a span) steps at once; remainders stay far below 2^63.
+static void fast_color_skip(FastColorStep* s, int count) {
+    for (int ch = 0; ch < 4; ++ch) {
+        int64_t r = s->remainder[ch] + s->stepRemainder[ch] * count;
+        s->quotient[ch] += s->stepQuotient[ch] * count + r / s->area;
+        s->remainder[ch] = r % s->area;
+    }
+}
+
+// [SECTION] Spans
+
+// What every span of one triangle shares.
+struct FastTriangle {
+    const RasterDraw* draw;
+    const RasterTriangle* tri;
+    bool perPixelDepth;           // depth test, or a depth clip that some pixel may fail
+    bool blend;
+    bool additive;                // ONE/ONE addition: a saturating add per byte
+    bool stepDiffuse;             // colours vary over the triangle and must be stepped
+    bool stepSpecular;
+    uint32_t constant[FAST_SPAN]; // the constant shade, alpha 255 where blending ignores it
+};
+
+// Where a span stands: the weights and colours of its first pixel.
+struct FastCursor {
+    int64_t w[3];
+    FastColorStep diffuse;
+    FastColorStep specular;
+};
+
+static void fast_next_pixel(const FastTriangle& ft, FastCursor* at) {
+    for (int i = 0; i < 3; ++i) at->w[i] += ft.tri->edge[i].a;
+    if (ft.stepDiffuse) fast_color_next(&at->diffuse);
+    if (ft.stepSpecular) fast_color_next(&at->specular);
+}
+
+static void fast_skip_pixels(const FastTriangle& ft, FastCursor* at, int count) {
+    for (int i = 0; i < 3; ++i) at->w[i] += ft.tri->edge[i].a * count;
+    if (ft.stepDiffuse) fast_color_skip(&at->diffuse, count);
+    if (ft.stepSpecular) fast_color_skip(&at->specular, count);
+}
+
+// An attribute (depth, u, v) at `count` pixels as raster_interp_float gives it: the weights
+// start at the cursor's and step by the edges' a, all whole numbers well inside a double's
+// exact range, so each product and sum rounds exactly as in the reference.
+RASTER_VECTOR_CLONES static void fast_interp_span(const double* w, const double* a, const double* value,
+                                                  double area, int count, double* out) {
+    for (int i = 0; i < count; ++i) {
+        double w0 = w[0] + (double)i * a[0];
+        double w1 = w[1] + (double)i * a[1];
+        double w2 = w[2] + (double)i * a[2];
+        out[i] = (w0 * value[0] + w1 * value[1] + w2 * value[2]) / area;
+    }
+}
+
+static void fast_interp(const RasterTriangle* tri, const FastCursor& start, const double* value, int count,
+                        double* out) {
+    double w[3], a[3];
+    for (int e = 0; e < 3; ++e) {
+        w[e] = (double)start.w[e];
+        a[e] = (double)tri->edge[e].a;
+    }
+    fast_interp_span(w, a, value, (double)tri->area, count, out);
+}
+
+RASTER_VECTOR_CLONES static void fast_depth_values(const double* z, int bits, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i) out[i] = raster_depth_value(z[i], bits);
+}
+
+template <uint32_t Func>
+[[gnu::always_inline]] static inline void fast_compare_span(const uint32_t* value, const uint32_t* stored,
+                                                            uint8_t* keep, int count) {
+    for (int i = 0; i < count; ++i) keep[i] = (uint8_t)(keep[i] & raster_compare(Func, value[i], stored[i]));
+}
+
+// keep[i] stays set where the depth test passes.
+RASTER_VECTOR_CLONES static void fast_compare(uint32_t func, const uint32_t* value, const uint32_t* stored, uint8_t* keep,
+                         int count) {
+    switch (func) {
+    case 1: fast_compare_span<1>(value, stored, keep, count); return;
+    case 2: fast_compare_span<2>(value, stored, keep, count); return;
+    case 3: fast_compare_span<3>(value, stored, keep, count); return;
+    case 4: fast_compare_span<4>(value, stored, keep, count); return;
+    case 5: fast_compare_span<5>(value, stored, keep, count); return;
+    case 6: fast_compare_span<6>(value, stored, keep, count); return;
+    case 7: fast_compare_span<7>(value, stored, keep, count); return;
+    default: fast_compare_span<8>(value, stored, keep, count); return;
+    }
+}
+
+// The depth clip and test of `count` pixels: keep[i] and the depth to write. Returns how
+// many pixels pass.
+static int fast_depth(const FastTriangle& ft, int x, int y, int count, const FastCursor& start,
+                      uint8_t* keep, uint32_t* depthValue) {
+    const RasterDraw* draw = ft.draw;
+    const RasterTriangle* tri = ft.tri;
+    const RasterState* state = draw->state;
+    double z[FAST_SPAN];
+    fast_interp(tri, start, tri->z, count, z);
+    for (int i = 0; i < count; ++i) keep[i] = !(state->clipping && (z[i] < 0.0 || z[i] > 1.0));
+    if (draw->depthTest) {
+        uint32_t stored[FAST_SPAN];
+        fast_depth_values(z, draw->depthBits, count, depthValue);
+        raster_read_depth_row(draw->target->depth, x, y, count, stored);
+        fast_compare(state->zFunc, depthValue, stored, keep, count);
+    }
+    int passed = 0;
+    for (int i = 0; i < count; ++i) passed += keep[i];
+    return passed;
+}
+
+// The colour of `count` pixels before blending; pixels not kept are skipped.
+static void fast_shade(const FastTriangle& ft, int count, FastCursor* at, const uint8_t* keep,
+                       uint32_t* out) {
+    const RasterDraw* draw = ft.draw;
+    const RasterTriangle* tri = ft.tri;
+    double u[FAST_SPAN], v[FAST_SPAN];
+    if (draw->usesTexture) {
+        fast_interp(tri, *at, tri->u, count, u);
+        fast_interp(tri, *at, tri->v, count, v);
+    }
+    for (int i = 0; i < count; ++i, fast_next_pixel(ft, at)) {
+        if (keep && !keep[i]) continue;
+        uint32_t diffuse = ft.stepDiffuse ? fast_color_value(&at->diffuse) : tri->diffuse[0];
+        uint32_t specular = ft.stepSpecular ? fast_color_value(&at->specular) : tri->specular[0];
+        uint32_t texel = draw->usesTexture ? raster_sample(draw->state, tri->minify, u[i], v[i]) : 0xFFFFFFFFu;
+        out[i] = raster_combine(draw->state, diffuse, specular, texel);
+    }
+}
+
+// Blends `src` over `dst` into `src`; dst's alpha reads as 255 on targets without alpha.
+static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_t* dst) {
+    const RasterDraw* draw = ft.draw;
+    const RasterState* state = draw->state;
+    if (!draw->targetHasAlpha) fast_set_alpha(dst, count);
+    if (ft.additive) {
+        fast_add_saturate(src, dst, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        src[i] = raster_blend(src[i], dst[i], state->srcBlend, state->destBlend, state->blendOp);
+}
+
+// Shades, blends and stores the colour of `count` covered pixels of row y from x on;
+// `keep` (NULL: all) names the pixels that passed the depth test.
+static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCursor* at,
+                            const uint8_t* keep) {
+    const RasterDraw* draw = ft.draw;
+    RasterTarget* target = draw->target;
+    RasterSceneBuffer* scene = target->scene;
+    // Tiles come from the target when the scene first writes to them, so a tile whose
+    // pixels all fail the depth test stays unloaded (and is not written back).
+    uint32_t* sceneRow = nullptr;
+    if (draw->sceneStore) {
+        sceneRow = &scene->pixels[(size_t)y * scene->width + x];
+        if (!keep) {
+            raster_scene_load_rect(target, x, y, x + count, y + 1);
+        } else {
+            for (int i = 0; i < count; ++i)
+                if (keep[i]) raster_scene_load_rect(target, x + i, y, x + i + 1, y + 1);
+        }
+    }
+
+    uint32_t out[FAST_SPAN];
+    if (ft.tri->constantShade) {
+        fast_skip_pixels(ft, at, count);
+        // The most common case: an additive constant colour, added straight into the scene
+        // or into a 32-bit target (whose stored bits are the blend's result: the constant's
+        // alpha already makes the result's alpha 255 where the target has none).
+        uint32_t* direct = sceneRow;
+        RasterSurface* color = target->color;
+        if (!direct && raster_bytes_per_pixel(color->format) == 4) {
+            uint8_t* row = (uint8_t*)color->pixels + (std::ptrdiff_t)y * color->pitch + (std::ptrdiff_t)x * 4;
+            if ((reinterpret_cast<uintptr_t>(row) & 3) == 0) direct = reinterpret_cast<uint32_t*>(row);
+        }
+        if (direct && !keep && ft.additive) {
+            fast_add_saturate(direct, ft.constant, count);
+            return;
+        }
+        std::memcpy(out, ft.constant, sizeof(uint32_t) * count);
+    } else {
+        fast_shade(ft, count, at, keep, out);
+    }
+
+    if (ft.blend) {
+        uint32_t dst[FAST_SPAN];
+        if (sceneRow) std::memcpy(dst, sceneRow, sizeof(uint32_t) * count);
+        else raster_read_row(target->color, x, y, count, dst);
+        fast_blend(ft, count, out, dst);
+    }
+
+    bool dither = draw->state->ditherEnable != 0;
+    if (!keep) {
+        if (sceneRow) std::memcpy(sceneRow, out, sizeof(uint32_t) * count);
+        else raster_write_row(target->color, x, y, count, out, dither);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!keep[i]) continue;
+        if (sceneRow) sceneRow[i] = out[i];
+        else raster_write_pixel(target->color, x + i, y, out[i], dither);
+    }
+}
+
+// Draws `count` covered pixels of row y from x on: depth, colour, depth write.
+static void fast_span(FastTriangle& ft, int x, int y, int count, FastCursor* at) {
+    const RasterDraw* draw = ft.draw;
+    uint8_t keepBuffer[FAST_SPAN];
+    uint32_t depthValue[FAST_SPAN];
+    const uint8_t* keep = nullptr;
+    if (ft.perPixelDepth) {
+        int passed = fast_depth(ft, x, y, count, *at, keepBuffer, depthValue);
+        if (passed == 0) {
+            fast_skip_pixels(ft, at, count);
+            return;
+        }
+        if (passed < count) keep = keepBuffer;
+    }
+    fast_span_color(ft, x, y, count, at, keep);
+    if (draw->depthTest && draw->state->zWriteEnable)
+        raster_write_depth_row(draw->target->depth, x, y, count, depthValue, keep);
+}
+
+// [SECTION] Triangles
+
+// Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
+static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
+    const RasterState* state = draw->state;
+    FastTriangle ft;
+    ft.draw = draw;
+    ft.tri = tri;
+    // A depth between the vertices' own stays inside 0..1 when theirs do (the weights are
+    // exact and the rounding of the weighted sum is monotonic), so the clip then passes.
+    bool depthInside = true;
+    for (double z : tri->z)
+        if (!(z >= 0.0 && z <= 1.0)) depthInside = false;
+    ft.perPixelDepth = draw->depthTest || (state->clipping && !depthInside);
+    ft.blend = state->alphaBlendEnable != 0;
+    ft.additive = ft.blend && state->blendOp == RASTER_BLENDOP_ADD &&
+                  state->srcBlend == RASTER_BLEND_ONE && state->destBlend == RASTER_BLEND_ONE;
+    ft.stepDiffuse = !tri->constantShade && !tri->constantDiffuse;
+    ft.stepSpecular = !tri->constantShade && !tri->constantSpecular;
+    // Added to a destination whose alpha reads as 255, any source alpha gives 255.
+    uint32_t constant = tri->shade | (ft.additive && !draw->targetHasAlpha ? 0xFF000000u : 0u);
+    if (tri->constantShade) std::fill(ft.constant, ft.constant + FAST_SPAN, constant);
+
+    uint64_t fragments = 0;
+    for (int py = std::max(tri->minY, y0); py <= std::min(tri->maxY, y1); ++py) {
+        int64_t x0 = tri->minX, x1 = tri->maxX;
+        for (const RasterEdge& e : tri->edge) raster_edge_row_exact(e, py, &x0, &x1);
+        if (x0 > x1) continue;
+        fragments += (uint64_t)(x1 - x0 + 1);
+        FastCursor at;
+        for (int i = 0; i < 3; ++i) at.w[i] = raster_edge_eval(tri->edge[i], (int)x0, py);
+        if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, at.w);
+        if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, at.w);
+        for (int x = (int)x0; x <= (int)x1; x += FAST_SPAN)
+            fast_span(ft, x, py, std::min(FAST_SPAN, (int)x1 - x + 1), &at);
+    }
+    return fragments;
+}
+
+// [SECTION] Draws
+
+struct FastDraw {
+    const RasterDraw* draw;
+    const RasterTriangle* triangles;
+    int count;
+    int firstBand, lastBand;                  // rows of tiles the triangles meet
+    int workers;
+    uint64_t fragments[RASTER_MAX_THREADS];   // per worker
+};
+
+// A worker draws its rows of tiles one at a time, every triangle in order on each: the
+// row of tiles stays in the cache while all the triangles blend into it.
+static void fast_draw_worker(void* context, int worker) {
+    FastDraw* job = static_cast<FastDraw*>(context);
+    uint64_t fragments = 0;
+    int band = job->firstBand + ((worker - job->firstBand) % job->workers + job->workers) % job->workers;
+    for (; band <= job->lastBand; band += job->workers) {
+        int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
+        for (int i = 0; i < job->count; ++i) {
+            const RasterTriangle* tri = &job->triangles[i];
+            if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(job->draw, tri, y0, y1);
+        }
+    }
+    job->fragments[worker] = fragments;
+}
+
+void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count) {
+    // Every worker owns whole rows of tiles, so each tile of the scene buffer is loaded and
+    // written by one thread, and draws the triangles in order. A draw within one row of
+    // tiles is not worth waking the others for.
+    FastDraw job = {draw, triangles, count, triangles[0].minY / RASTER_TILE_SIZE,
+                    triangles[0].maxY / RASTER_TILE_SIZE, 1, {}};
+    for (int i = 1; i < count; ++i) {
+        job.firstBand = std::min(job.firstBand, triangles[i].minY / RASTER_TILE_SIZE);
+        job.lastBand = std::max(job.lastBand, triangles[i].maxY / RASTER_TILE_SIZE);
+    }
+    job.workers = std::min(raster_threads(), job.lastBand - job.firstBand + 1);
+    raster_workers_run(job.workers, fast_draw_worker, &job);
+    for (int w = 0; w < job.workers; ++w) raster_stats().fragments += job.fragments[w];
+}

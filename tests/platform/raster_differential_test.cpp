@@ -1,0 +1,305 @@
+// The fast path against the reference: seeded random scenes drawn both ways must leave the
+// same bytes in the colour and depth surfaces. A mismatch writes both pictures and their
+// difference as BMP and names the seed. RASTER_DIFFERENTIAL_SCENES sets the number of
+// scenes per test (the long run under the CTest label `long` sets it high).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "raster_test_support.h"
+
+namespace {
+
+int differential_scene_count(int fallback) {
+    const char* text = std::getenv("RASTER_DIFFERENTIAL_SCENES");
+    int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : fallback;
+}
+
+struct Random {
+    std::mt19937 engine;
+    explicit Random(uint32_t seed) : engine(seed) {}
+    int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine); }
+    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(engine); }
+    bool chance(int percent) { return range(0, 99) < percent; }
+    uint32_t bits() { return (uint32_t)engine(); }
+    template <size_t N> uint32_t pick(const uint32_t (&values)[N]) { return values[range(0, (int)N - 1)]; }
+};
+
+const uint32_t kColorFormats[] = {RASTER_FMT_R5G6B5, RASTER_FMT_X1R5G5B5, RASTER_FMT_X8R8G8B8,
+                                  RASTER_FMT_A8R8G8B8};
+const uint32_t kDepthFormats[] = {RASTER_FMT_D16, RASTER_FMT_D16_LOCKABLE, RASTER_FMT_D24X8,
+                                  RASTER_FMT_D24S8, RASTER_FMT_D32};
+const uint32_t kTextureFormats[] = {RASTER_FMT_A4R4G4B4, RASTER_FMT_R5G6B5, RASTER_FMT_X8R8G8B8,
+                                    RASTER_FMT_A8R8G8B8};
+
+// What a scene is drawn with: the surfaces start from the same random bytes on both sides.
+struct SceneSetup {
+    int width, height;
+    uint32_t colorFormat;
+    uint32_t depthFormat;         // 0: no depth surface
+    bool tile;
+    int textureWidth, textureHeight;
+    uint32_t textureFormat;
+    uint32_t seed;
+};
+
+// One side of the comparison: its own surfaces, drawn by one path.
+struct SceneSide {
+    TestSurface color;
+    TestSurface depth;
+    TestSurface texture;
+    RasterSceneBuffer scene;
+    RasterTarget target;
+
+    SceneSide(const SceneSetup& s, bool reference)
+        : color(s.width, s.height, s.colorFormat),
+          depth(s.depthFormat ? s.width + 1 : 1, s.depthFormat ? s.height : 1,
+                s.depthFormat ? s.depthFormat : RASTER_FMT_D16),
+          texture(s.textureWidth, s.textureHeight, s.textureFormat) {
+        Random fill(s.seed ^ 0x5EEDu);
+        for (TestSurface* surface : {&color, &depth, &texture})
+            for (uint8_t& byte : surface->memory) byte = (uint8_t)fill.bits();
+        target = RasterTarget{&color.surface, s.depthFormat ? &depth.surface : nullptr,
+                              s.tile ? &scene : nullptr, reference};
+    }
+};
+
+float random_coordinate(Random& rnd, int size) {
+    switch (rnd.range(0, 19)) {
+    case 0: return (float)rnd.real(-1e6, 1e6);                        // far outside: guard band
+    case 1: return (float)rnd.real(-40000.0, 40000.0);                // around the band's edge
+    case 2: return std::numeric_limits<float>::quiet_NaN();
+    case 3: return rnd.chance(50) ? INFINITY : -INFINITY;
+    case 4: return (float)(rnd.range(-2, size + 2));                  // on pixel centres
+    case 5: return (float)(rnd.range(0, size) + 0.5);                 // on pixel edges
+    default: return (float)rnd.real(-0.3 * size - 2, 1.3 * size + 2);
+    }
+}
+
+uint32_t random_color(Random& rnd) {
+    switch (rnd.range(0, 3)) {
+    case 0: return 0xFFFFFFFFu;
+    case 1: return rnd.bits() | 0xFF000000u;
+    default: return rnd.bits();
+    }
+}
+
+RasterVertex random_vertex(Random& rnd, const SceneSetup& s, const RasterVertex* near) {
+    RasterVertex v = {};
+    if (near && rnd.chance(40)) {
+        // Sub-pixel and degenerate triangles: a vertex close to, or on, the previous one.
+        v = *near;
+        if (rnd.chance(70)) {
+            v.x += (float)rnd.real(-1.5, 1.5);
+            v.y += (float)rnd.real(-1.5, 1.5);
+        }
+    } else {
+        v.x = random_coordinate(rnd, s.width);
+        v.y = random_coordinate(rnd, s.height);
+    }
+    switch (rnd.range(0, 5)) {
+    case 0: v.z = 0.0f; break;
+    case 1: v.z = 1.0f; break;
+    case 2: v.z = (float)rnd.real(-0.5, 1.5); break;
+    default: v.z = (float)rnd.real(0.0, 1.0); break;
+    }
+    v.rhw = 1.0f;
+    v.diffuse = random_color(rnd);
+    v.specular = random_color(rnd);
+    if (rnd.chance(50)) {
+        v.u = (float)rnd.real(-2.0, 3.0);
+        v.v = (float)rnd.real(-2.0, 3.0);
+    } else {
+        v.u = (float)rnd.real(-300.0, 300.0);
+        v.v = (float)rnd.real(-300.0, 300.0);
+    }
+    return v;
+}
+
+void random_state(Random& rnd, const SceneSetup& s, const RasterSurface* texture, RasterState* state) {
+    raster_state_defaults(state);
+    state->zEnable = (uint32_t)rnd.range(0, 2);
+    state->zWriteEnable = (uint32_t)rnd.range(0, 1);
+    state->zFunc = (uint32_t)rnd.range(1, 8);
+    state->alphaBlendEnable = rnd.chance(75);
+    state->srcBlend = (uint32_t)rnd.range(RASTER_BLEND_ZERO, RASTER_BLEND_BOTHINVSRCALPHA);
+    state->destBlend = (uint32_t)rnd.range(RASTER_BLEND_ZERO, RASTER_BLEND_BOTHINVSRCALPHA);
+    state->blendOp = (uint32_t)rnd.range(RASTER_BLENDOP_ADD, RASTER_BLENDOP_MAX);
+    if (rnd.chance(30)) {
+        state->srcBlend = RASTER_BLEND_ONE;
+        state->destBlend = RASTER_BLEND_ONE;
+        state->blendOp = RASTER_BLENDOP_ADD;
+    }
+    state->cullMode = (uint32_t)rnd.range(1, 3);
+    state->shadeMode = (uint32_t)rnd.range(1, 2);
+    state->ditherEnable = rnd.chance(50);
+    state->clipping = rnd.chance(50);
+    state->fogEnable = rnd.chance(20);
+    state->fogColor = rnd.bits();
+    state->specularEnable = rnd.chance(20);
+    state->textureFactor = rnd.bits();
+    RasterStage& st = state->stage[0];
+    if (rnd.chance(70)) {
+        const uint32_t ops[] = {1, 2, 3, 4};
+        st.colorOp = rnd.pick(ops);
+        st.colorArg1 = (uint32_t)rnd.range(0, 4);
+        st.colorArg2 = (uint32_t)rnd.range(0, 4);
+        st.alphaOp = rnd.pick(ops);
+        st.alphaArg1 = (uint32_t)rnd.range(0, 4);
+        st.alphaArg2 = (uint32_t)rnd.range(0, 4);
+    }
+    const uint32_t addresses[] = {RASTER_TADDRESS_WRAP, RASTER_TADDRESS_CLAMP};
+    const uint32_t filters[] = {1, 2};
+    st.addressU = rnd.pick(addresses);
+    st.addressV = rnd.pick(addresses);
+    st.magFilter = rnd.pick(filters);
+    st.minFilter = rnd.pick(filters);
+    state->texture = rnd.chance(80) ? texture : nullptr;
+    state->hasTexCoords = rnd.chance(80);
+    // Odd viewports: offset, partly or wholly outside the target, or empty.
+    if (rnd.chance(60)) {
+        state->viewport = RasterRect{0, 0, s.width, s.height};
+    } else {
+        state->viewport = RasterRect{rnd.range(-8, s.width), rnd.range(-8, s.height),
+                                     rnd.range(0, s.width + 8), rnd.range(0, s.height + 8)};
+    }
+}
+
+// Runs the scene's random calls on one side; the same seed gives the same calls.
+uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
+    Random rnd(s.seed);
+    raster_stats() = RasterStats{};
+    const bool dither = rnd.chance(50);
+    const uint32_t primitives[] = {RASTER_PT_TRIANGLELIST, RASTER_PT_TRIANGLESTRIP, RASTER_PT_TRIANGLEFAN};
+    raster_scene_begin(&side.target);
+    int calls = rnd.range(1, 6);
+    for (int call = 0; call < calls; ++call) {
+        switch (rnd.range(0, 9)) {
+        case 0: {
+            RasterRect rect = {rnd.range(-4, s.width), rnd.range(-4, s.height), rnd.range(0, s.width),
+                               rnd.range(0, s.height)};
+            raster_clear(&side.target, rnd.chance(30) ? nullptr : &rect, (uint32_t)rnd.range(1, 7),
+                         rnd.bits(), (float)rnd.real(0.0, 1.0), rnd.bits() & 255);
+            break;
+        }
+        case 1:
+            raster_scene_flush(&side.target, dither);
+            raster_scene_begin(&side.target);
+            break;
+        default: {
+            RasterState state;
+            random_state(rnd, s, &side.texture.surface, &state);
+            std::vector<RasterVertex> vertices;
+            int count = rnd.range(3, 9);
+            // On a grid of half pixels, small values in the interpolation's division (its
+            // remainders, edge values) come out exactly zero or exactly the area.
+            bool grid = rnd.chance(30);
+            for (int i = 0; i < count; ++i) {
+                vertices.push_back(random_vertex(rnd, s, vertices.empty() ? nullptr : &vertices.back()));
+                if (grid) {
+                    vertices.back().x = std::round(vertices.back().x * 2.0f) / 2.0f;
+                    vertices.back().y = std::round(vertices.back().y * 2.0f) / 2.0f;
+                }
+            }
+            bool drawn = raster_draw(&side.target, &state, rnd.pick(primitives), vertices.data(), count);
+            EXPECT_TRUE(drawn);
+            break;
+        }
+        }
+    }
+    raster_scene_flush(&side.target, dither);
+    return raster_stats().fragments;
+}
+
+SceneSetup random_setup(uint32_t seed) {
+    Random rnd(seed * 2654435761u + 17u);
+    SceneSetup s;
+    s.seed = seed;
+    s.width = rnd.chance(10) ? rnd.range(1, 4) : rnd.range(5, 71);
+    s.height = rnd.chance(10) ? rnd.range(1, 4) : rnd.range(5, 100);
+    s.colorFormat = rnd.pick(kColorFormats);
+    s.depthFormat = rnd.chance(50) ? rnd.pick(kDepthFormats) : 0;
+    s.tile = rnd.chance(50);
+    s.textureWidth = rnd.range(1, 9);
+    s.textureHeight = rnd.range(1, 9);
+    s.textureFormat = rnd.pick(kTextureFormats);
+    return s;
+}
+
+// A picture of where two colour surfaces differ: white on black.
+void write_difference(const std::string& path, const TestSurface& a, const TestSurface& b) {
+    TestSurface diff(a.surface.width, a.surface.height, RASTER_FMT_X8R8G8B8);
+    for (int y = 0; y < a.surface.height; ++y)
+        for (int x = 0; x < a.surface.width; ++x)
+            raster_write_pixel(&diff.surface, x, y, a.raw(x, y) != b.raw(x, y) ? 0xFFFFFFFFu : 0, false);
+    test_write_bmp(path.c_str(), diff);
+}
+
+void compare_scenes(uint32_t firstSeed, int count) {
+    for (uint32_t seed = firstSeed; seed < firstSeed + (uint32_t)count; ++seed) {
+        SceneSetup s = random_setup(seed);
+        SceneSide reference(s, true);
+        SceneSide fast(s, false);
+        uint64_t referenceFragments = draw_scene(s, reference);
+        uint64_t fastFragments = draw_scene(s, fast);
+        bool sameColor = reference.color.memory == fast.color.memory;
+        bool sameDepth = reference.depth.memory == fast.depth.memory;
+        if (!sameColor) {
+            std::string base = "raster_differential_" + std::to_string(seed);
+            test_write_bmp((base + "_reference.bmp").c_str(), reference.color);
+            test_write_bmp((base + "_fast.bmp").c_str(), fast.color);
+            write_difference(base + "_difference.bmp", reference.color, fast.color);
+        }
+        ASSERT_TRUE(sameColor) << "colour differs, seed " << seed << " (" << s.width << "x" << s.height
+                               << ", format " << s.colorFormat << (s.tile ? ", tile" : ", immediate") << ")";
+        ASSERT_TRUE(sameDepth) << "depth differs, seed " << seed;
+        ASSERT_EQ(referenceFragments, fastFragments) << "fragment count differs, seed " << seed;
+    }
+}
+
+}  // namespace
+
+// Two halves of the scenes, so that CTest runs them on both cores: one with a single
+// thread, one with more workers than the scenes have rows of tiles at times.
+TEST(RasterDifferential, RandomScenesMatchTheReferenceOnOneThread) {
+    raster_set_threads(1);
+    compare_scenes(1, differential_scene_count(20000) / 2);
+}
+
+TEST(RasterDifferential, RandomScenesMatchTheReferenceOnThreeThreads) {
+    raster_set_threads(3);
+    compare_scenes(1000000, differential_scene_count(20000) / 2);
+}
+
+// The demonstration's scene, large: long spans, many rows, both adapters and formats.
+TEST(RasterDifferential, DemonstrationSceneMatchesTheReference) {
+    for (uint32_t format : {RASTER_FMT_R5G6B5, RASTER_FMT_X8R8G8B8}) {
+        for (bool tile : {true, false}) {
+            raster_set_threads(tile ? 2 : 1);
+            TestSurface pictures[2] = {TestSurface(333, 257, format), TestSurface(333, 257, format)};
+            RasterSceneBuffer scenes[2];
+            for (int side = 0; side < 2; ++side) {
+                RasterTarget target = {&pictures[side].surface, nullptr, tile ? &scenes[side] : nullptr,
+                                       side == 0};
+                RasterState state = test_state(333, 257, true);
+                state.ditherEnable = 1;
+                RasterVertex vertices[9] = {
+                    test_vertex(-20.5f, 3.25f, 0x30405060), test_vertex(400.0f, 100.0f, 0x30405060),
+                    test_vertex(10.0f, 300.0f, 0x30405060),  test_vertex(166.4f, 10.1f, 0x20FF8010),
+                    test_vertex(320.0f, 240.7f, 0x80102030), test_vertex(5.5f, 250.2f, 0x10203040),
+                    test_vertex(0.0f, 0.0f, 0x7F7F7F7F),     test_vertex(333.0f, 0.0f, 0x7F7F7F7F),
+                    test_vertex(333.0f, 257.0f, 0x7F7F7F7F)};
+                raster_scene_begin(&target);
+                for (int repeat = 0; repeat < 3; ++repeat) raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, vertices, 9);
+                raster_scene_flush(&target, true);
+            }
+            EXPECT_EQ(pictures[0].memory, pictures[1].memory) << "format " << format << (tile ? " tile" : " immediate");
+        }
+    }
+}
