@@ -219,3 +219,7 @@ uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y);
 // Writes 0xAARRGGBB at the surface's format: 16-bit formats by truncation, or with the
 // ordered 4x4 dither keyed to (x, y). Unused bits (X) are written as ones.
 void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither);
+
+// A row of pixels at the surface's format, from 0xAARRGGBB (as raster_write_pixel does).
+void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
+                      bool dither);

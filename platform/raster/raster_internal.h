@@ -93,10 +93,6 @@ uint32_t raster_sample(const RasterState* state, bool minify, double u, double v
 uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t specular,
                         uint32_t texel);
 
-// A row of pixels at the surface's format, from 0xAARRGGBB (as raster_write_pixel does).
-void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
-                      bool dither);
-
 // Loads every not yet loaded tile of the scene buffer that meets the pixel rectangle
 // (every sample of it).
 void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1);
