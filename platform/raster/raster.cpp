@@ -223,18 +223,28 @@ RasterSurface raster_sample_plane(const RasterSurface* surface, int sample) {
     return plane;
 }
 
-// The rounded per-channel average of `samples` rows of `count` pixels.
+// The rounded per-channel average of `Samples` rows of `count` pixels. Two channels at a
+// time sit in the 16-bit halves of a word: the sums (at most 4 * 255 + 2) never carry
+// into the next half, and the shift divides both at once.
+template <int Samples>
+[[gnu::always_inline]] static inline void raster_average_rows(const uint32_t* const* rows, int count,
+                                                             uint32_t* out) {
+    constexpr int shift = Samples == 4 ? 2 : 1;
+    constexpr uint32_t half = (uint32_t)(Samples / 2) * 0x00010001u;
+    for (int i = 0; i < count; ++i) {
+        uint32_t even = half, odd = half;   // blue and red; green and alpha
+        for (int s = 0; s < Samples; ++s) {
+            even += rows[s][i] & 0x00FF00FFu;
+            odd += (rows[s][i] >> 8) & 0x00FF00FFu;
+        }
+        out[i] = ((even >> shift) & 0x00FF00FFu) | (((odd >> shift) & 0x00FF00FFu) << 8);
+    }
+}
+
 RASTER_VECTOR_CLONES static void raster_average_rows(const uint32_t* const* rows, int samples, int count,
                                                      uint32_t* out) {
-    for (int i = 0; i < count; ++i) {
-        uint32_t pixel = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            int sum = samples / 2;
-            for (int s = 0; s < samples; ++s) sum += raster_channel(rows[s][i], shift);
-            pixel |= (uint32_t)(sum / samples) << shift;
-        }
-        out[i] = pixel;
-    }
+    if (samples == 4) raster_average_rows<4>(rows, count, out);
+    else raster_average_rows<2>(rows, count, out);
 }
 
 void raster_resolve_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
@@ -894,9 +904,12 @@ static void raster_flush_row(RasterSurface* color, RasterSceneBuffer* scene, int
     const uint32_t* rows[RASTER_MAX_SAMPLES];
     for (int sample = 0; sample < scene->samples; ++sample) rows[sample] = raster_scene_pixel(scene, sample, x, y);
     raster_average_rows(rows, scene->samples, count, resolved);
-    for (int sample = 0; sample < scene->samples; ++sample) {
+    raster_write_row(color, x, y, count, resolved, dither);
+    // Every sample stores the same bits: encoded once, copied to the other planes.
+    size_t rowBytes = (size_t)count * raster_bytes_per_pixel(color->format);
+    for (int sample = 1; sample < scene->samples; ++sample) {
         RasterSurface plane = raster_sample_plane(color, sample);
-        raster_write_row(&plane, x, y, count, resolved, dither);
+        std::memcpy(raster_pixel_address(&plane, x, y), raster_pixel_address(color, x, y), rowBytes);
     }
 }
 
