@@ -174,7 +174,8 @@ enum : uint32_t {
 
 // Draws `vertexCount` vertices as the given primitive type (list, strip or fan; a partial
 // last triangle is ignored). Returns false, drawing nothing, when the state, the target or
-// the texture uses something this rasterizer does not implement.
+// the texture uses something this rasterizer does not implement (a target whose colour
+// and tested depth surfaces differ in sample count included).
 bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primitiveType,
                  const RasterVertex* vertices, int vertexCount);
 

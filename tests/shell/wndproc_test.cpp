@@ -173,11 +173,11 @@ TEST(ShellWindow, PickingTheCurrentDepthFormatDoesNothing)
 
 TEST(ShellWindow, RefusedChangeKeepsTheDevice)
 {
-    // Four samples are not supported: the user refuses to drop them.
+    // Eight samples are not supported: the user refuses to drop them.
     StartShellPlatform(ShellMachine());
     AtFrame(1, [] {
         testkit_answer_message_boxes({ IDCANCEL });
-        PostCommand(IDM_MULTISAMPLE_NONE + 4);
+        PostCommand(IDM_MULTISAMPLE_NONE + 8);
     });
     AtFrame(2, [] { PostCommand(IDM_EXIT); });
     EXPECT_EQ(RunShell(""), 0);
