@@ -231,13 +231,16 @@ template <int Samples>
                                                              uint32_t* out) {
     constexpr int shift = Samples == 4 ? 2 : 1;
     constexpr uint32_t half = (uint32_t)(Samples / 2) * 0x00010001u;
+    const uint32_t* __restrict row[Samples];
+    for (int s = 0; s < Samples; ++s) row[s] = rows[s];
+    uint32_t* __restrict to = out;
     for (int i = 0; i < count; ++i) {
         uint32_t even = half, odd = half;   // blue and red; green and alpha
         for (int s = 0; s < Samples; ++s) {
-            even += rows[s][i] & 0x00FF00FFu;
-            odd += (rows[s][i] >> 8) & 0x00FF00FFu;
+            even += row[s][i] & 0x00FF00FFu;
+            odd += (row[s][i] >> 8) & 0x00FF00FFu;
         }
-        out[i] = ((even >> shift) & 0x00FF00FFu) | (((odd >> shift) & 0x00FF00FFu) << 8);
+        to[i] = ((even >> shift) & 0x00FF00FFu) | (((odd >> shift) & 0x00FF00FFu) << 8);
     }
 }
 
