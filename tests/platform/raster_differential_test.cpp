@@ -260,7 +260,8 @@ void compare_scenes(uint32_t firstSeed, int count) {
             write_difference(base + "_difference.bmp", reference.color, fast.color);
         }
         ASSERT_TRUE(sameColor) << "colour differs, seed " << seed << " (" << s.width << "x" << s.height
-                               << ", format " << s.colorFormat << ", " << s.samples << " samples" << (s.tile ? ", tile" : ", immediate") << ")";
+                               << ", format " << s.colorFormat << ", " << s.samples << " samples"
+                               << (s.tile ? ", tile" : ", immediate") << ")";
         ASSERT_TRUE(sameDepth) << "depth differs, seed " << seed;
         ASSERT_EQ(referenceFragments, fastFragments) << "fragment count differs, seed " << seed;
     }
@@ -287,7 +288,8 @@ TEST(RasterDifferential, DemonstrationSceneMatchesTheReference) {
         for (bool tile : {true, false}) {
             for (int samples : {1, 2, 4}) {
                 raster_set_threads(tile ? 2 : 1);
-                TestSurface pictures[2] = {TestSurface(333, 257, format, samples), TestSurface(333, 257, format, samples)};
+                TestSurface pictures[2] = {TestSurface(333, 257, format, samples),
+                                           TestSurface(333, 257, format, samples)};
                 RasterSceneBuffer scenes[2];
                 for (int side = 0; side < 2; ++side) {
                     RasterTarget target = {&pictures[side].surface, nullptr, tile ? &scenes[side] : nullptr,
@@ -301,7 +303,8 @@ TEST(RasterDifferential, DemonstrationSceneMatchesTheReference) {
                         test_vertex(0.0f, 0.0f, 0x7F7F7F7F),     test_vertex(333.0f, 0.0f, 0x7F7F7F7F),
                         test_vertex(333.0f, 257.0f, 0x7F7F7F7F)};
                     raster_scene_begin(&target);
-                    for (int repeat = 0; repeat < 3; ++repeat) raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, vertices, 9);
+                    for (int repeat = 0; repeat < 3; ++repeat)
+                        raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, vertices, 9);
                     raster_scene_flush(&target, true);
                 }
                 EXPECT_EQ(pictures[0].memory, pictures[1].memory)

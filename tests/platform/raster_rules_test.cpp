@@ -625,7 +625,8 @@ TEST(RasterMultisample, SharedEdgesThroughSamplesDrawEachSampleOnce) {
                 RasterSurface plane = raster_sample_plane(&color.surface, s);
                 for (int y = 1; y < 11; ++y)
                     for (int x = 1; x < 11; ++x)
-                        ASSERT_EQ(raster_read_pixel(&plane, x, y), 1u) << samples << " samples, plane " << s << " at " << x << "," << y;
+                        ASSERT_EQ(raster_read_pixel(&plane, x, y), 1u)
+                            << samples << " samples, plane " << s << " at " << x << "," << y;
             }
         }
     }
