@@ -192,10 +192,17 @@ RASTER_VECTOR_CLONES void raster_write_row(RasterSurface* surface, int x, int y,
     }
 }
 
+// Texels are read one at a time: decoded directly, without the row loops' dispatch.
 uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
-    uint32_t argb;
-    raster_read_row(surface, x, y, 1, &argb);
-    return argb;
+    const uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (surface->format) {
+    case RASTER_FMT_A8R8G8B8: return raster_decode<RASTER_FMT_A8R8G8B8>(p);
+    case RASTER_FMT_X8R8G8B8: return raster_decode<RASTER_FMT_X8R8G8B8>(p);
+    case RASTER_FMT_R5G6B5:   return raster_decode<RASTER_FMT_R5G6B5>(p);
+    case RASTER_FMT_X1R5G5B5: return raster_decode<RASTER_FMT_X1R5G5B5>(p);
+    case RASTER_FMT_A4R4G4B4: return raster_decode<RASTER_FMT_A4R4G4B4>(p);
+    default: return 0;
+    }
 }
 
 void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither) {
@@ -735,10 +742,11 @@ static bool raster_clip_rect(const RasterRect* rect, int width, int height, int*
     return *x0 < *x1 && *y0 < *y1;
 }
 
-// Whole-scene passes (the write-back, a clear's fill) run on the fast path's workers, a
-// row of tiles each at a time; the reference path keeps to the calling thread.
-static int raster_scene_workers(const RasterTarget* target) {
-    return target->reference ? 1 : std::min(raster_threads(), target->scene->tilesY);
+// Passes over the scene buffer (the write-back, a clear's fill) run on the fast path's
+// workers, a row of tiles each at a time, when they span `tileRows` rows of tiles; the
+// reference path keeps to the calling thread.
+static int raster_scene_workers(const RasterTarget* target, int tileRows) {
+    return target->reference ? 1 : std::min(raster_threads(), tileRows);
 }
 
 // A clear's rectangle of the scene buffer, filled by rows of tiles.
@@ -811,7 +819,7 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
             }
             raster_scene_load_rect(target, x0, y0, x1, y1);
             RasterFillJob job = {scene, x0, y0, x1, y1, raster_stored_color(surface->format, color),
-                                 raster_scene_workers(target)};
+                                 raster_scene_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
             raster_workers_run(job.workers, raster_fill_worker, &job);
         } else {
             for (int sample = 0; sample < surface->samples; ++sample) {
@@ -939,6 +947,6 @@ void raster_scene_flush(RasterTarget* target, bool dither) {
     if (!color || color->width != scene->width || color->height != scene->height ||
         color->samples != scene->samples)
         return;
-    RasterFlushJob job = {target, dither, raster_scene_workers(target)};
+    RasterFlushJob job = {target, dither, raster_scene_workers(target, scene->tilesY)};
     raster_workers_run(job.workers, raster_flush_worker, &job);
 }

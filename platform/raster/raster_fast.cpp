@@ -3,9 +3,11 @@
 // Coverage: each row's span comes exactly from the three edge functions, so no pixel centre
 // is tested on its own. Colours: the numerator of raster_interp_channel is stepped along the
 // span as a quotient and a remainder of the area, which gives the reference's rounded
-// division without dividing per pixel. Depth, texture coordinates and the colour pipeline
-// use the shared formulas per pixel. Blending and the pixel store then work on whole spans
-// through loops compiled for the processor's vector units.
+// division without dividing per pixel. Depth and texture coordinates are interpolated for
+// a whole span with the reference's own floating-point operations; sampling and the colour
+// pipeline are the shared per-pixel functions. Blending and the pixel store work on whole
+// spans through loops compiled for the processor's vector units. Draws are shared out by
+// rows of tiles between the worker threads.
 
 #include <algorithm>
 #include <cstddef>

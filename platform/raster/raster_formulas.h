@@ -308,7 +308,7 @@ constexpr int RASTER_DITHER_4X4[4][4] = {
 // widened by bit replication lands exactly on a step and reads back unchanged however
 // often it is re-stored), then the pixel's threshold, a fraction of one step, is added
 // and the sum truncated.
-// raster_narrow_dithered takes the pixel's entry of the matrix (0..15).
+// raster_narrow_dithered is that dithered step, given the pixel's entry of the matrix (0..15).
 inline int raster_narrow_dithered(int v, int bits, int threshold) {
     int scaled = v - (v >> bits);
     return (scaled + (threshold >> (bits - 4))) >> (8 - bits);

@@ -108,7 +108,7 @@ int raster_depth_bits(uint32_t format);
 uint32_t raster_read_depth(const RasterSurface* surface, int x, int y);
 void raster_write_depth(RasterSurface* surface, int x, int y, uint32_t depth);
 // The same for `count` pixels of row y from x on; the write skips pixels whose keep[i] is 0
-// (keep NULL: none).
+// (keep NULL: writes them all).
 void raster_read_depth_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out);
 void raster_write_depth_row(RasterSurface* surface, int x, int y, int count, const uint32_t* depth,
                             const uint8_t* keep);
