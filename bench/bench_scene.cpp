@@ -1,15 +1,16 @@
 // Frame timing of the demonstration's triangle scene on the CPU rasterizer.
 //
 //   bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] [--policy=tile|immediate]
-//               [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] [--matrix]
-//               [--table [--peer=PROGRAM]]
+//               [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] [--samples=1|2|4]
+//               [--matrix] [--table [--peer=PROGRAM]]
 //
 // Renders N frames (time advancing 1/60 s a frame) into a W x H target and prints the
 // milliseconds per frame (wall clock and CPU time; on a shared machine the CPU time is the
 // steadier figure) and the fragments per CPU second. --matrix runs 640x480 and
 // 1024x768, 16 and 32 bits, tile and immediate, with the other options as given.
 // --table compares REF, HAL on one and two threads and, when PROGRAM runs, the peer
-// renderer (llvmpipe) on the same scene at 640x480, 1024x768 and 1920x1080, 16 and 32 bits.
+// renderer (llvmpipe) on the same scene at 640x480, 1024x768 and 1920x1080, 16 and 32 bits,
+// then HAL at 2 and 4 samples per pixel beside 1 at 1920x1080.
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,7 @@ struct BenchOptions {
     bool perTriangleScenes = false;  // close and reopen the scene around every triangle
     bool reference = false;        // the scalar reference path (REF) instead of the fast one
     int threads = 1;               // workers of the fast path
+    int samples = 1;               // samples per pixel of the target
     bool matrix = false;           // run every size, depth and policy of the standard set
     bool table = false;            // the comparison table of REF, HAL and the peer program
     std::string peer;              // the peer program (llvmpipe), for the table
@@ -66,6 +68,8 @@ static bool bench_parse(int argc, char** argv, BenchOptions* options) {
             options->reference = std::strcmp(arg, "--path=ref") == 0;
             continue;
         }
+        if (std::sscanf(arg, "--samples=%d", &options->samples) == 1 && raster_samples_supported(options->samples))
+            continue;
         if (std::strcmp(arg, "--table") == 0) {
             options->table = true;
             continue;
@@ -93,10 +97,11 @@ struct BenchResult {
 // Frame k shows the scene at k/60 s, as the peer program draws it.
 static BenchResult bench_measure(const BenchOptions& options) {
     int bytes = options.bitsPerPixel / 8;
-    std::vector<uint8_t> memory((size_t)options.width * options.height * bytes);
+    std::vector<uint8_t> memory((size_t)options.width * options.height * bytes * options.samples);
     RasterSurface color = {memory.data(), options.width, options.height, options.width * bytes,
                            options.bitsPerPixel == 16 ? (uint32_t)RASTER_FMT_R5G6B5
-                                                      : (uint32_t)RASTER_FMT_X8R8G8B8};
+                                                      : (uint32_t)RASTER_FMT_X8R8G8B8,
+                           options.samples};
     RasterSceneBuffer scene;
     RasterTarget target = {&color, nullptr, options.tile ? &scene : nullptr, options.reference};
     RasterState state;
@@ -119,9 +124,9 @@ static BenchResult bench_measure(const BenchOptions& options) {
 
 static void bench_run(const BenchOptions& options) {
     BenchResult r = bench_measure(options);
-    std::printf("%s %dT %5dx%-5d %d bpp %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
+    std::printf("%s %dT %5dx%-5d %d bpp %dx %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
                 options.reference ? "REF" : "HAL", options.threads, options.width, options.height,
-                options.bitsPerPixel, options.tile ? "tile" : "immediate",
+                options.bitsPerPixel, options.samples, options.tile ? "tile" : "immediate",
                 options.perTriangleScenes ? "per-triangle scenes" : "one scene", options.frames, r.wallMs,
                 r.cpuMs, r.fragmentsPerFrame / r.cpuMs / 1e3);
     std::fflush(stdout);
@@ -223,15 +228,48 @@ static void bench_table(const BenchOptions& base) {
     }
 }
 
+// HAL on two threads at 1, 2 and 4 samples per pixel at 1920x1080, both depths and
+// adapters: milliseconds per frame and the cost of each sample count against one.
+static void bench_samples_table(const BenchOptions& base) {
+    std::printf("\nMultisampling, 1920x1080, HAL 2T, one scene per frame; ms per frame (wall clock, best of %d runs).\n",
+                BENCH_TABLE_RUNS);
+    std::printf("\n| bpp | Adapter | 1x ms | 2x ms | 4x ms | 2x / 1x | 4x / 1x |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (int bitsPerPixel : {16, 32}) {
+        for (bool tile : {true, false}) {
+            BenchOptions one = base;
+            one.width = 1920;
+            one.height = 1080;
+            one.bitsPerPixel = bitsPerPixel;
+            one.tile = tile;
+            one.perTriangleScenes = false;
+            one.reference = false;
+            one.threads = 2;
+            one.frames = 60;
+            double ms[3];
+            const int counts[3] = {1, 2, 4};
+            for (int i = 0; i < 3; ++i) {
+                one.samples = counts[i];
+                ms[i] = bench_best(one, BENCH_TABLE_RUNS).wallMs;
+            }
+            std::printf("| %d | %s | %.3f | %.3f | %.3f | %.2fx | %.2fx |\n", bitsPerPixel, tile ? "tile" : "immediate",
+                        ms[0], ms[1], ms[2], ms[1] / ms[0], ms[2] / ms[0]);
+            std::fflush(stdout);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     BenchOptions options;
     if (!bench_parse(argc, argv, &options)) {
         std::fprintf(stderr, "usage: bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] "
-                             "[--policy=tile|immediate] [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] [--matrix] [--table [--peer=PROGRAM]]\n");
+                             "[--policy=tile|immediate] [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] "
+                             "[--samples=1|2|4] [--matrix] [--table [--peer=PROGRAM]]\n");
         return 2;
     }
     if (options.table) {
         bench_table(options);
+        bench_samples_table(options);
         return 0;
     }
     if (!options.matrix) {

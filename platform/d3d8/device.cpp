@@ -536,7 +536,8 @@ HRESULT D3d8Device::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DS
         return D3DERR_INVALIDCALL;
     if (depth && (depth->device != this || !(depth->desc.Usage & D3DUSAGE_DEPTHSTENCIL) ||
                   depth->desc.Pool != D3DPOOL_DEFAULT || depth->desc.Width < color->desc.Width ||
-                  depth->desc.Height < color->desc.Height))
+                  depth->desc.Height < color->desc.Height ||
+                  depth->desc.MultiSampleType != color->desc.MultiSampleType))
         return D3DERR_INVALIDCALL;
     if (HRESULT hr = d3d8_injected(MACHINE_D3D_SET_RENDER_TARGET); hr != D3D_OK)
         return hr;

@@ -100,6 +100,8 @@ D3d8Surface::D3d8Surface(D3d8Device* owner, UINT width, UINT height, D3DFORMAT f
     : device(owner)
 {
     const int bytes = d3do_bytes_per_pixel(format);
+    // A multisampled surface keeps one plane of pixels per sample.
+    const int samples = multiSample == D3DMULTISAMPLE_NONE ? 1 : int(multiSample);
     desc.Format = format;
     desc.Type = D3DRTYPE_SURFACE;
     desc.Usage = usage;
@@ -108,12 +110,13 @@ D3d8Surface::D3d8Surface(D3d8Device* owner, UINT width, UINT height, D3DFORMAT f
     desc.MultiSampleType = multiSample;
     desc.Width = width;
     desc.Height = height;
-    memory.assign(desc.Size, 0);
+    memory.assign(size_t(desc.Size) * samples, 0);
     raster.pixels = memory.data();
     raster.width = int(width);
     raster.height = int(height);
     raster.pitch = int(width) * bytes;
     raster.format = uint32_t(format);
+    raster.samples = samples;
 }
 
 D3d8Surface::~D3d8Surface()
@@ -133,7 +136,8 @@ HRESULT D3d8Surface::GetDesc(D3DSURFACE_DESC* pDesc)
 HRESULT D3d8Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
 {
     (void)Flags;
-    if (!pLockedRect || !lockable || locked)
+    // Samples are never seen one by one: a multisampled surface cannot be locked.
+    if (!pLockedRect || !lockable || locked || desc.MultiSampleType != D3DMULTISAMPLE_NONE)
         return D3DERR_INVALIDCALL;
     RECT whole = {0, 0, LONG(desc.Width), LONG(desc.Height)};
     const RECT r = pRect ? *pRect : whole;

@@ -56,7 +56,7 @@ void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst,
         if (screenY < 0 || screenY >= desk.height)
             continue;
         const int sy = int(src.top + (y - int64_t(dst.top)) * srcHeight / dstHeight);
-        raster_read_row(&back->raster, int(src.left), sy, int(srcWidth), line.data());
+        raster_resolve_row(&back->raster, int(src.left), sy, int(srcWidth), line.data());
         // The client columns that land on the desktop.
         const int xs = int(std::max<int64_t>(x0, -int64_t(origin.x)));
         const int xe = int(std::min<int64_t>(x1, int64_t(desk.width) - origin.x));
@@ -88,6 +88,17 @@ VideoPixelFormat d3dp_video_format(D3DFORMAT format)
     case D3DFMT_R5G6B5: return VIDEO_PIXELS_RGB565;
     case D3DFMT_X1R5G5B5: return VIDEO_PIXELS_XRGB1555;
     default: return VIDEO_PIXELS_XRGB8888;
+    }
+}
+
+// Writes the resolved picture of a multisampled surface into a one-sample surface of the
+// same size and format.
+void d3dp_resolve(const D3d8Surface* from, D3d8Surface* to)
+{
+    std::vector<uint32_t> line(from->desc.Width);
+    for (int y = 0; y < int(from->desc.Height); ++y) {
+        raster_resolve_row(&from->raster, 0, y, int(from->desc.Width), line.data());
+        raster_write_row(&to->raster, 0, y, int(from->desc.Width), line.data(), false);
     }
 }
 
@@ -194,7 +205,10 @@ HRESULT D3d8Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND
         if (frontBuffer)
             d3dp_flip(this);
     } else {
-        if (copies)
+        // A multisampled chain discards its back buffer: the display shows it resolved.
+        if (back->raster.samples > 1)
+            d3dp_resolve(back, frontBuffer);
+        else if (copies)
             std::memcpy(frontBuffer->memory.data(), back->memory.data(), back->memory.size());
         else
             d3dp_flip(this);
@@ -265,7 +279,7 @@ HRESULT D3d8Device::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSo
     D3d8Surface* dst = d3d8_surface(pDestinationSurface);
     if (src->device != this || dst->device != this || src->desc.Format != dst->desc.Format ||
         raster_format_is_depth(uint32_t(src->desc.Format)) || src->desc.MultiSampleType != D3DMULTISAMPLE_NONE ||
-        src->locked || dst->locked)
+        dst->desc.MultiSampleType != D3DMULTISAMPLE_NONE || src->locked || dst->locked)
         return D3DERR_INVALIDCALL;
     const RECT whole = {0, 0, LONG(src->desc.Width), LONG(src->desc.Height)};
     const UINT count = pSourceRectsArray ? cRects : 1;

@@ -3,6 +3,7 @@
 //
 // Index
 // [SECTION] Pixel formats
+// [SECTION] Samples
 // [SECTION] State
 // [SECTION] Triangle setup
 // [SECTION] Drawing
@@ -208,6 +209,69 @@ void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, boo
     raster_write_row(surface, x, y, 1, &argb, dither);
 }
 
+// [SECTION] Samples
+
+bool raster_samples_supported(int samples) {
+    return samples == 1 || samples == 2 || samples == 4;
+}
+
+void raster_sample_offset(int samples, int sample, int* dx, int* dy) {
+    static const int two[2][2] = {{-64, -64}, {64, 64}};
+    static const int four[4][2] = {{-32, -96}, {96, -32}, {-96, 32}, {32, 96}};
+    const int* offset = samples == 4 ? four[sample] : samples == 2 ? two[sample] : nullptr;
+    *dx = offset ? offset[0] : 0;
+    *dy = offset ? offset[1] : 0;
+}
+
+RasterSurface raster_sample_plane(const RasterSurface* surface, int sample) {
+    RasterSurface plane = *surface;
+    plane.pixels = (uint8_t*)surface->pixels + (std::ptrdiff_t)sample * surface->height * surface->pitch;
+    plane.samples = 1;
+    return plane;
+}
+
+// The rounded per-channel average of `Samples` rows of `count` pixels. Two channels at a
+// time sit in the 16-bit halves of a word: the sums (at most 4 * 255 + 2) never carry
+// into the next half, and the shift divides both at once.
+template <int Samples>
+[[gnu::always_inline]] static inline void raster_average_rows(const uint32_t* const* rows, int count,
+                                                             uint32_t* out) {
+    constexpr int shift = Samples == 4 ? 2 : 1;
+    constexpr uint32_t half = (uint32_t)(Samples / 2) * 0x00010001u;
+    const uint32_t* __restrict row[Samples];
+    for (int s = 0; s < Samples; ++s) row[s] = rows[s];
+    uint32_t* __restrict to = out;
+    for (int i = 0; i < count; ++i) {
+        uint32_t even = half, odd = half;   // blue and red; green and alpha
+        for (int s = 0; s < Samples; ++s) {
+            even += row[s][i] & 0x00FF00FFu;
+            odd += (row[s][i] >> 8) & 0x00FF00FFu;
+        }
+        to[i] = ((even >> shift) & 0x00FF00FFu) | (((odd >> shift) & 0x00FF00FFu) << 8);
+    }
+}
+
+RASTER_VECTOR_CLONES static void raster_average_rows(const uint32_t* const* rows, int samples, int count,
+                                                     uint32_t* out) {
+    if (samples == 4) raster_average_rows<4>(rows, count, out);
+    else raster_average_rows<2>(rows, count, out);
+}
+
+void raster_resolve_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
+    if (surface->samples <= 1) {
+        raster_read_row(surface, x, y, count, out);
+        return;
+    }
+    std::vector<uint32_t> samples((size_t)surface->samples * count);
+    const uint32_t* rows[RASTER_MAX_SAMPLES];
+    for (int s = 0; s < surface->samples; ++s) {
+        RasterSurface plane = raster_sample_plane(surface, s);
+        raster_read_row(&plane, x, y, count, &samples[(size_t)s * count]);
+        rows[s] = &samples[(size_t)s * count];
+    }
+    raster_average_rows(rows, surface->samples, count, out);
+}
+
 // What a surface of `format` gives back after storing `argb` without dither.
 static uint32_t raster_stored_color(uint32_t format, uint32_t argb) {
     uint32_t cell = 0;
@@ -411,6 +475,35 @@ static int raster_pixel_floor(int64_t snapped) {
     return (int)(snapped >> RASTER_SUBPIXEL_BITS);
 }
 
+// The triangle's pixel bounds inside the scissor; false when it meets no pixel centre.
+static bool raster_triangle_bounds(const RasterDraw* draw, RasterTriangle* tri) {
+    tri->minX = std::max(draw->clipX0, raster_pixel_ceil(std::min({tri->x[0], tri->x[1], tri->x[2]})));
+    tri->minY = std::max(draw->clipY0, raster_pixel_ceil(std::min({tri->y[0], tri->y[1], tri->y[2]})));
+    tri->maxX = std::min(draw->clipX1 - 1, raster_pixel_floor(std::max({tri->x[0], tri->x[1], tri->x[2]})));
+    tri->maxY = std::min(draw->clipY1 - 1, raster_pixel_floor(std::max({tri->y[0], tri->y[1], tri->y[2]})));
+    return tri->minX <= tri->maxX && tri->minY <= tri->maxY;
+}
+
+// Turns a set-up triangle into its copy for one sample: moved by minus the sample's
+// offset, so that pixel centres meet it where the samples meet the triangle. The edges
+// keep their slopes and fill rule; false when the copy covers no sample.
+static bool raster_sample_triangle(const RasterDraw* draw, RasterTriangle* tri, int sample) {
+    int dx, dy;
+    raster_sample_offset(draw->samples, sample, &dx, &dy);
+    for (int i = 0; i < 3; ++i) {
+        tri->x[i] -= dx;
+        tri->y[i] -= dy;
+    }
+    tri->edge[0] = raster_edge(tri->x[1], tri->y[1], tri->x[2], tri->y[2]);
+    tri->edge[1] = raster_edge(tri->x[2], tri->y[2], tri->x[0], tri->y[0]);
+    tri->edge[2] = raster_edge(tri->x[0], tri->y[0], tri->x[1], tri->y[1]);
+    // a and b are whole multiples of 256, so the shift is exact.
+    for (int i = 0; i < 3; ++i)
+        tri->shadeShift[i] = (tri->edge[i].a * dx + tri->edge[i].b * dy) / RASTER_SUBPIXEL_ONE;
+    tri->sample = sample;
+    return raster_triangle_bounds(draw, tri);
+}
+
 // Snaps, culls and sets up one triangle inside the guard band, then rasterizes it.
 static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex* v0,
                                   const RasterClipVertex* v1, const RasterClipVertex* v2) {
@@ -436,11 +529,11 @@ static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex
     tri.edge[1] = raster_edge(tri.x[2], tri.y[2], tri.x[0], tri.y[0]);
     tri.edge[2] = raster_edge(tri.x[0], tri.y[0], tri.x[1], tri.y[1]);
 
-    tri.minX = std::max(draw->clipX0, raster_pixel_ceil(std::min({tri.x[0], tri.x[1], tri.x[2]})));
-    tri.minY = std::max(draw->clipY0, raster_pixel_ceil(std::min({tri.y[0], tri.y[1], tri.y[2]})));
-    tri.maxX = std::min(draw->clipX1 - 1, raster_pixel_floor(std::max({tri.x[0], tri.x[1], tri.x[2]})));
-    tri.maxY = std::min(draw->clipY1 - 1, raster_pixel_floor(std::max({tri.y[0], tri.y[1], tri.y[2]})));
-    if (tri.minX > tri.maxX || tri.minY > tri.maxY) return;
+    tri.sample = 0;
+    for (int64_t& shift : tri.shadeShift) shift = 0;
+    // A multisampled triangle may cover samples of pixels whose centres it misses: each
+    // sample's copy finds its own bounds below.
+    if (draw->samples == 1 && !raster_triangle_bounds(draw, &tri)) return;
 
     for (int i = 0; i < 3; ++i) {
         tri.diffuse[i] = raster_clip_color(*v[i], 0);
@@ -478,8 +571,12 @@ static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex
     if (tri.constantShade) tri.shade = raster_shade(draw, &tri, 1, 0, 0);
 
     raster_stats().triangles++;
-    if (draw->batch) draw->batch->push_back(tri);
-    else raster_reference_triangle(draw, &tri);
+    for (int sample = 0; sample < draw->samples; ++sample) {
+        RasterTriangle copy = tri;
+        if (draw->samples > 1 && !raster_sample_triangle(draw, &copy, sample)) continue;
+        if (draw->batch) draw->batch->push_back(copy);
+        else raster_reference_triangle(draw, &copy);
+    }
 }
 
 // Clips the polygon to one side of the guard band (keeping x * sign <= limit on `axis`).
@@ -557,18 +654,30 @@ static void raster_triangle(const RasterDraw* draw, const RasterVertex* a, const
 
 // [SECTION] Drawing
 
+// A scene is open on the buffer and it has the colour surface's size and samples.
+static bool raster_scene_matches(const RasterSceneBuffer* scene, const RasterSurface* color) {
+    return scene && scene->active && scene->width == color->width && scene->height == color->height &&
+           scene->samples == color->samples;
+}
+
 static bool raster_prepare(RasterDraw* draw, RasterTarget* target, const RasterState* state) {
     RasterSurface* color = target->color;
     if (!color || !raster_format_is_color_target(color->format)) return false;
     if (!raster_state_supported(state)) return false;
     draw->state = state;
     draw->target = target;
+    if (!raster_samples_supported(color->samples)) return false;
     RasterSceneBuffer* scene = target->scene;
-    draw->sceneStore = scene && scene->active && scene->width == color->width &&
-                       scene->height == color->height;
+    draw->sceneStore = raster_scene_matches(scene, color);
     draw->targetHasAlpha = color->format == RASTER_FMT_A8R8G8B8;
     RasterSurface* depth = target->depth;
     draw->depthTest = state->zEnable != 0 && depth && raster_format_is_depth(depth->format);
+    if (draw->depthTest && depth->samples != color->samples) return false;
+    draw->samples = color->samples;
+    for (int sample = 0; sample < draw->samples; ++sample) {
+        draw->colorPlane[sample] = raster_sample_plane(color, sample);
+        if (draw->depthTest) draw->depthPlane[sample] = raster_sample_plane(depth, sample);
+    }
     draw->depthBits = draw->depthTest ? raster_depth_bits(depth->format) : 0;
     draw->usesTexture = raster_stage0_reads_texture(state);
     draw->clipX0 = std::max(0, state->viewport.x);
@@ -653,8 +762,41 @@ static void raster_fill_worker(void* context, int worker) {
     RasterSceneBuffer* scene = job->scene;
     for (int y = job->y0; y < job->y1; ++y) {
         if ((y / RASTER_TILE_SIZE) % job->workers != worker) continue;
-        std::fill(&scene->pixels[(size_t)y * scene->width + job->x0],
-                  &scene->pixels[(size_t)y * scene->width + job->x1], job->value);
+        for (int sample = 0; sample < scene->samples; ++sample)
+            std::fill(raster_scene_pixel(scene, sample, job->x0, y), raster_scene_pixel(scene, sample, job->x1, y),
+                      job->value);
+    }
+}
+
+// Fills the rectangle of a one-sample colour surface with `color`, converted by truncation.
+static void raster_fill_surface(RasterSurface* surface, int x0, int y0, int x1, int y1, uint32_t color) {
+    // Without dither every pixel stores the same bits: encode once, double the copy along
+    // the first row, then copy that row down.
+    int bytes = raster_bytes_per_pixel(surface->format);
+    raster_write_pixel(surface, x0, y0, color, false);
+    uint8_t* first = raster_pixel_address(surface, x0, y0);
+    size_t rowBytes = (size_t)(x1 - x0) * bytes;
+    for (size_t done = bytes; done < rowBytes; done *= 2)
+        std::memcpy(first + done, first, std::min(done, rowBytes - done));
+    for (int y = y0 + 1; y < y1; ++y) std::memcpy(raster_pixel_address(surface, x0, y), first, rowBytes);
+}
+
+// Clears the rectangle of a one-sample depth surface: `keep` selects the bits of each
+// 32-bit cell that stay, `set` the bits written; 16-bit cells take `value` when
+// `clearDepth`.
+static void raster_fill_depth(RasterSurface* depth, int x0, int y0, int x1, int y1, bool clearDepth,
+                              uint32_t value, uint32_t keep, uint32_t set) {
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = raster_pixel_address(depth, x0, y);
+        if (raster_depth_bits(depth->format) == 16) {
+            uint16_t cell = (uint16_t)value;
+            for (int x = 0; clearDepth && x < x1 - x0; ++x) std::memcpy(row + 2 * x, &cell, 2);
+            continue;
+        }
+        for (int x = 0; x < x1 - x0; ++x) {
+            uint32_t cell = (raster_load32(row + 4 * x) & keep) | set;
+            std::memcpy(row + 4 * x, &cell, 4);
+        }
     }
 }
 
@@ -665,7 +807,7 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
     if ((flags & RASTER_CLEAR_TARGET) && surface && raster_format_is_color_target(surface->format) &&
         raster_clip_rect(rect, surface->width, surface->height, &x0, &y0, &x1, &y1)) {
         RasterSceneBuffer* scene = target->scene;
-        if (scene && scene->active && scene->width == surface->width && scene->height == surface->height) {
+        if (raster_scene_matches(scene, surface)) {
             // Tiles the clear covers whole are not read from the target first.
             for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
                 for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
@@ -680,15 +822,10 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
                                  raster_scene_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
             raster_workers_run(job.workers, raster_fill_worker, &job);
         } else {
-            // Without dither every pixel stores the same bits: encode once, double the
-            // copy along the first row, then copy that row down.
-            int bytes = raster_bytes_per_pixel(surface->format);
-            raster_write_pixel(surface, x0, y0, color, false);
-            uint8_t* first = raster_pixel_address(surface, x0, y0);
-            size_t rowBytes = (size_t)(x1 - x0) * bytes;
-            for (size_t done = bytes; done < rowBytes; done *= 2)
-                std::memcpy(first + done, first, std::min(done, rowBytes - done));
-            for (int y = y0 + 1; y < y1; ++y) std::memcpy(raster_pixel_address(surface, x0, y), first, rowBytes);
+            for (int sample = 0; sample < surface->samples; ++sample) {
+                RasterSurface plane = raster_sample_plane(surface, sample);
+                raster_fill_surface(&plane, x0, y0, x1, y1, color);
+            }
         }
     }
     RasterSurface* depth = target->depth;
@@ -710,17 +847,9 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
             keep &= ~0xFFu;
             set |= stencil & 0xFFu;
         }
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* row = raster_pixel_address(depth, x0, y);
-            if (bits == 16) {
-                uint16_t cell = (uint16_t)value;
-                for (int x = 0; clearDepth && x < x1 - x0; ++x) std::memcpy(row + 2 * x, &cell, 2);
-                continue;
-            }
-            for (int x = 0; x < x1 - x0; ++x) {
-                uint32_t cell = (raster_load32(row + 4 * x) & keep) | set;
-                std::memcpy(row + 4 * x, &cell, 4);
-            }
+        for (int sample = 0; sample < depth->samples; ++sample) {
+            RasterSurface plane = raster_sample_plane(depth, sample);
+            raster_fill_depth(&plane, x0, y0, x1, y1, clearDepth, value, keep, set);
         }
     }
 }
@@ -733,14 +862,16 @@ void raster_scene_begin(RasterTarget* target) {
     if (!scene || !color || raster_bytes_per_pixel(color->format) != 2 ||
         !raster_format_is_color_target(color->format))
         return;
-    bool sameSize = scene->width == color->width && scene->height == color->height;
+    bool sameSize = scene->width == color->width && scene->height == color->height &&
+                    scene->samples == color->samples;
     if (scene->active && sameSize) return;   // already open: keep the work it holds
     if (!sameSize) {
         scene->width = color->width;
         scene->height = color->height;
+        scene->samples = color->samples;
         scene->tilesX = (color->width + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
         scene->tilesY = (color->height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
-        scene->pixels.assign((size_t)scene->width * scene->height, 0);
+        scene->pixels.assign((size_t)scene->width * scene->height * scene->samples, 0);
     }
     scene->tileLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
     scene->active = true;
@@ -757,8 +888,11 @@ void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1
             int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
             int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
             int xs = tx * RASTER_TILE_SIZE;
-            for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                raster_read_row(color, xs, y, xe - xs, &scene->pixels[(size_t)y * scene->width + xs]);
+            for (int sample = 0; sample < scene->samples; ++sample) {
+                RasterSurface plane = raster_sample_plane(color, sample);
+                for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
+                    raster_read_row(&plane, xs, y, xe - xs, raster_scene_pixel(scene, sample, xs, y));
+            }
         }
     }
 }
@@ -768,6 +902,27 @@ struct RasterFlushJob {
     bool dither;
     int workers;
 };
+
+// Writes `count` pixels of row y of the scene back; the samples are resolved at 8 bits
+// per channel first and every sample of the target takes the resolved pixel.
+static void raster_flush_row(RasterSurface* color, RasterSceneBuffer* scene, int x, int y, int count,
+                             bool dither) {
+    if (scene->samples == 1) {
+        raster_write_row(color, x, y, count, raster_scene_pixel(scene, 0, x, y), dither);
+        return;
+    }
+    uint32_t resolved[RASTER_TILE_SIZE];
+    const uint32_t* rows[RASTER_MAX_SAMPLES];
+    for (int sample = 0; sample < scene->samples; ++sample) rows[sample] = raster_scene_pixel(scene, sample, x, y);
+    raster_average_rows(rows, scene->samples, count, resolved);
+    raster_write_row(color, x, y, count, resolved, dither);
+    // Every sample stores the same bits: encoded once, copied to the other planes.
+    size_t rowBytes = (size_t)count * raster_bytes_per_pixel(color->format);
+    for (int sample = 1; sample < scene->samples; ++sample) {
+        RasterSurface plane = raster_sample_plane(color, sample);
+        std::memcpy(raster_pixel_address(&plane, x, y), raster_pixel_address(color, x, y), rowBytes);
+    }
+}
 
 static void raster_flush_worker(void* context, int worker) {
     const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
@@ -779,8 +934,7 @@ static void raster_flush_worker(void* context, int worker) {
             int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
             int xs = tx * RASTER_TILE_SIZE;
             for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                raster_write_row(job->target->color, xs, y, xe - xs,
-                                 &scene->pixels[(size_t)y * scene->width + xs], job->dither);
+                raster_flush_row(job->target->color, scene, xs, y, xe - xs, job->dither);
         }
     }
 }
@@ -790,7 +944,9 @@ void raster_scene_flush(RasterTarget* target, bool dither) {
     if (!scene || !scene->active) return;
     scene->active = false;
     RasterSurface* color = target->color;
-    if (!color || color->width != scene->width || color->height != scene->height) return;
+    if (!color || color->width != scene->width || color->height != scene->height ||
+        color->samples != scene->samples)
+        return;
     RasterFlushJob job = {target, dither, raster_scene_workers(target, scene->tilesY)};
     raster_workers_run(job.workers, raster_flush_worker, &job);
 }

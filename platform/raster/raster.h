@@ -42,14 +42,38 @@ bool raster_format_is_color_target(uint32_t format);  // R5G6B5, X1R5G5B5, X8R8G
 bool raster_format_is_texture(uint32_t format);       // A4R4G4B4, R5G6B5, X8R8G8B8, A8R8G8B8
 bool raster_format_is_depth(uint32_t format);         // D16, D16_LOCKABLE, D24X8, D24S8, D32
 
-// A view of pixel memory owned by the caller.
+// A view of pixel memory owned by the caller. A multisampled surface holds one plane of
+// `height` rows per sample, one after the other: sample s of pixel (x, y) is the pixel
+// (x, y + s * height) of the memory.
 struct RasterSurface {
-    void* pixels;             // first byte of row 0
+    void* pixels;             // first byte of row 0 of sample 0
     int width;                // pixels
     int height;               // pixels
     int pitch;                // bytes from one row to the next
     uint32_t format;          // RasterFormat value
+    int samples = 1;          // 1, 2 or 4 (raster_samples_supported)
 };
+
+// Multisampling. Every sample of a pixel sits at a fixed offset from the pixel centre, in
+// 1/256 pixel (the unit positions snap to), x then y:
+//   2 samples, on the diagonal:  (-64, -64), (64, 64)
+//   4 samples, a rotated grid:   (-32, -96), (96, -32), (-96, 32), (32, 96)
+// A triangle covers a sample by the same edge functions and fill rule as a pixel centre;
+// depth is interpolated and tested per sample. Colour is computed once per pixel, at its
+// centre even where only some samples are covered (extrapolated there, each channel held
+// to 0..255), and blended and stored per sample. The resolve is the box average of the
+// samples at 8 bits per channel, rounded.
+constexpr int RASTER_MAX_SAMPLES = 4;
+bool raster_samples_supported(int samples);
+// The offset of sample `sample` (0..samples-1), in 1/256 pixel from the pixel centre.
+void raster_sample_offset(int samples, int sample, int* dx, int* dy);
+
+// Plane `sample` of a surface, as a one-sample view of the same memory.
+RasterSurface raster_sample_plane(const RasterSurface* surface, int sample);
+
+// `count` resolved pixels of row y from x on, as 0xAARRGGBB: the rounded average of the
+// samples as raster_read_row gives them (the pixels themselves on a one-sample surface).
+void raster_resolve_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out);
 
 struct RasterRect {
     int x, y;                 // top-left pixel
@@ -113,14 +137,17 @@ void raster_state_defaults(RasterState* state);
 // True when every state the draw would read is one this rasterizer implements.
 bool raster_state_supported(const RasterState* state);
 
-// The tile renderer's 8-bit-per-channel copy of the colour target.
+// The tile renderer's 8-bit-per-channel copy of the colour target. On a multisampled
+// target it holds every sample, and the write-back resolves them: each sample of the
+// target then holds the resolved pixel.
 struct RasterSceneBuffer {
-    std::vector<uint32_t> pixels;       // A8R8G8B8, width x height
+    std::vector<uint32_t> pixels;       // A8R8G8B8, width x height per sample, planes in order
     std::vector<uint8_t> tileLoaded;    // per tile: 1 once loaded from the target this scene
     int width = 0;                      // pixels
     int height = 0;                     // pixels
     int tilesX = 0;                     // tiles across
     int tilesY = 0;                     // tiles down
+    int samples = 1;                    // planes in `pixels`
     bool active = false;                // a scene is open: draws and clears go here
 };
 
@@ -147,7 +174,8 @@ enum : uint32_t {
 
 // Draws `vertexCount` vertices as the given primitive type (list, strip or fan; a partial
 // last triangle is ignored). Returns false, drawing nothing, when the state, the target or
-// the texture uses something this rasterizer does not implement.
+// the texture uses something this rasterizer does not implement (a target whose colour
+// and tested depth surfaces differ in sample count included).
 bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primitiveType,
                  const RasterVertex* vertices, int vertexCount);
 
@@ -159,6 +187,7 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags,
 
 // Opens a scene on a tile renderer (no effect without a scene buffer, on 32-bit colour
 // targets, whose precision the buffer would not change, or while a scene is open).
+// Draws and clears need the colour and depth surfaces to have the same sample count.
 void raster_scene_begin(RasterTarget* target);
 
 // Writes the scene back to the colour surface and closes it; `dither` applies the ordered
@@ -176,7 +205,7 @@ int raster_threads();
 // Work done since the process started (or since the caller last reset it), for benchmarks.
 struct RasterStats {
     uint64_t triangles;           // triangles that reached rasterization
-    uint64_t fragments;           // pixel centres covered, before the depth test
+    uint64_t fragments;           // pixel centres (samples, when multisampled) covered, before the depth test
 };
 RasterStats& raster_stats();
 
@@ -191,3 +220,7 @@ uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y);
 // Writes 0xAARRGGBB at the surface's format: 16-bit formats by truncation, or with the
 // ordered 4x4 dither keyed to (x, y). Unused bits (X) are written as ones.
 void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither);
+
+// A row of pixels at the surface's format, from 0xAARRGGBB (as raster_write_pixel does).
+void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
+                      bool dither);

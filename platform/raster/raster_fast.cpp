@@ -45,7 +45,8 @@ struct FastColorStep {
     int64_t area;
 };
 
-// Starts at a covered pixel, whose weights w are all >= 0, so the numerator is too.
+// Starts at a pixel whose weights at the centre are w (some negative where a multisampled
+// triangle misses the centre: the quotient is then a floor, held to 0..255 when read).
 static void fast_color_begin(FastColorStep* s, const RasterTriangle* tri, const uint32_t* color,
                              const int64_t* w) {
     s->area = tri->area;
@@ -53,8 +54,8 @@ static void fast_color_begin(FastColorStep* s, const RasterTriangle* tri, const 
         int64_t c[3];
         for (int i = 0; i < 3; ++i) c[i] = raster_channel(color[i], 8 * ch);
         int64_t n = w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + tri->area / 2;
-        s->quotient[ch] = n / tri->area;
-        s->remainder[ch] = n % tri->area;
+        s->quotient[ch] = raster_floor_div(n, tri->area);
+        s->remainder[ch] = n - s->quotient[ch] * tri->area;
         int64_t dn = tri->edge[0].a * c[0] + tri->edge[1].a * c[1] + tri->edge[2].a * c[2];
         s->stepQuotient[ch] = raster_floor_div(dn, tri->area);
         s->stepRemainder[ch] = dn - s->stepQuotient[ch] * tri->area;
@@ -62,8 +63,8 @@ static void fast_color_begin(FastColorStep* s, const RasterTriangle* tri, const 
 }
 
 static inline uint32_t fast_color_value(const FastColorStep* s) {
-    return raster_pack((int)s->quotient[3], (int)s->quotient[2], (int)s->quotient[1],
-                       (int)s->quotient[0]);
+    auto channel = [s](int ch) { return (int)std::clamp<int64_t>(s->quotient[ch], 0, 255); };
+    return raster_pack(channel(3), channel(2), channel(1), channel(0));
 }
 
 static inline void fast_color_next(FastColorStep* s) {
@@ -132,11 +133,13 @@ RASTER_VECTOR_CLONES static void fast_interp_span(const double* w, const double*
     }
 }
 
+// `atCentre` takes the weights at the pixel centres (for texture coordinates), else at the
+// triangle's sample (for depth).
 static void fast_interp(const RasterTriangle* tri, const FastCursor& start, const double* value, int count,
-                        double* out) {
+                        bool atCentre, double* out) {
     double w[3], a[3];
     for (int e = 0; e < 3; ++e) {
-        w[e] = (double)start.w[e];
+        w[e] = (double)(start.w[e] - (atCentre ? tri->shadeShift[e] : 0));
         a[e] = (double)tri->edge[e].a;
     }
     fast_interp_span(w, a, value, (double)tri->area, count, out);
@@ -175,12 +178,12 @@ static int fast_depth(const FastTriangle& ft, int x, int y, int count, const Fas
     const RasterTriangle* tri = ft.tri;
     const RasterState* state = draw->state;
     double z[FAST_SPAN];
-    fast_interp(tri, start, tri->z, count, z);
+    fast_interp(tri, start, tri->z, count, false, z);
     for (int i = 0; i < count; ++i) keep[i] = !(state->clipping && (z[i] < 0.0 || z[i] > 1.0));
     if (draw->depthTest) {
         uint32_t stored[FAST_SPAN];
         fast_depth_values(z, draw->depthBits, count, depthValue);
-        raster_read_depth_row(draw->target->depth, x, y, count, stored);
+        raster_read_depth_row(&draw->depthPlane[tri->sample], x, y, count, stored);
         fast_compare(state->zFunc, depthValue, stored, keep, count);
     }
     int passed = 0;
@@ -195,8 +198,8 @@ static void fast_shade(const FastTriangle& ft, int count, FastCursor* at, const 
     const RasterTriangle* tri = ft.tri;
     double u[FAST_SPAN], v[FAST_SPAN];
     if (draw->usesTexture) {
-        fast_interp(tri, *at, tri->u, count, u);
-        fast_interp(tri, *at, tri->v, count, v);
+        fast_interp(tri, *at, tri->u, count, true, u);
+        fast_interp(tri, *at, tri->v, count, true, v);
     }
     for (int i = 0; i < count; ++i, fast_next_pixel(ft, at)) {
         if (keep && !keep[i]) continue;
@@ -227,11 +230,13 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
     const RasterDraw* draw = ft.draw;
     RasterTarget* target = draw->target;
     RasterSceneBuffer* scene = target->scene;
+    RasterSurface colorPlane = draw->colorPlane[ft.tri->sample];
+    RasterSurface* color = &colorPlane;
     // Tiles come from the target when the scene first writes to them, so a tile whose
     // pixels all fail the depth test stays unloaded (and is not written back).
     uint32_t* sceneRow = nullptr;
     if (draw->sceneStore) {
-        sceneRow = &scene->pixels[(size_t)y * scene->width + x];
+        sceneRow = raster_scene_pixel(scene, ft.tri->sample, x, y);
         if (!keep) {
             raster_scene_load_rect(target, x, y, x + count, y + 1);
         } else {
@@ -247,7 +252,6 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
         // or into a 32-bit target (whose stored bits are the blend's result: the constant's
         // alpha already makes the result's alpha 255 where the target has none).
         uint32_t* direct = sceneRow;
-        RasterSurface* color = target->color;
         if (!direct && raster_bytes_per_pixel(color->format) == 4) {
             uint8_t* row = (uint8_t*)color->pixels + (std::ptrdiff_t)y * color->pitch + (std::ptrdiff_t)x * 4;
             if ((reinterpret_cast<uintptr_t>(row) & 3) == 0) direct = reinterpret_cast<uint32_t*>(row);
@@ -264,20 +268,20 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
     if (ft.blend) {
         uint32_t dst[FAST_SPAN];
         if (sceneRow) std::memcpy(dst, sceneRow, sizeof(uint32_t) * count);
-        else raster_read_row(target->color, x, y, count, dst);
+        else raster_read_row(color, x, y, count, dst);
         fast_blend(ft, count, out, dst);
     }
 
     bool dither = draw->state->ditherEnable != 0;
     if (!keep) {
         if (sceneRow) std::memcpy(sceneRow, out, sizeof(uint32_t) * count);
-        else raster_write_row(target->color, x, y, count, out, dither);
+        else raster_write_row(color, x, y, count, out, dither);
         return;
     }
     for (int i = 0; i < count; ++i) {
         if (!keep[i]) continue;
         if (sceneRow) sceneRow[i] = out[i];
-        else raster_write_pixel(target->color, x + i, y, out[i], dither);
+        else raster_write_pixel(color, x + i, y, out[i], dither);
     }
 }
 
@@ -296,8 +300,10 @@ static void fast_span(FastTriangle& ft, int x, int y, int count, FastCursor* at)
         if (passed < count) keep = keepBuffer;
     }
     fast_span_color(ft, x, y, count, at, keep);
-    if (draw->depthTest && draw->state->zWriteEnable)
-        raster_write_depth_row(draw->target->depth, x, y, count, depthValue, keep);
+    if (draw->depthTest && draw->state->zWriteEnable) {
+        RasterSurface depthPlane = draw->depthPlane[ft.tri->sample];
+        raster_write_depth_row(&depthPlane, x, y, count, depthValue, keep);
+    }
 }
 
 // [SECTION] Triangles
@@ -330,9 +336,13 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
         if (x0 > x1) continue;
         fragments += (uint64_t)(x1 - x0 + 1);
         FastCursor at;
-        for (int i = 0; i < 3; ++i) at.w[i] = raster_edge_eval(tri->edge[i], (int)x0, py);
-        if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, at.w);
-        if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, at.w);
+        int64_t centre[3];
+        for (int i = 0; i < 3; ++i) {
+            at.w[i] = raster_edge_eval(tri->edge[i], (int)x0, py);
+            centre[i] = at.w[i] - tri->shadeShift[i];
+        }
+        if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, centre);
+        if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, centre);
         for (int x = (int)x0; x <= (int)x1; x += FAST_SPAN)
             fast_span(ft, x, py, std::min(FAST_SPAN, (int)x1 - x + 1), &at);
     }

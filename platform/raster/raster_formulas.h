@@ -104,11 +104,13 @@ inline int64_t raster_triangle_area(int64_t x0, int64_t y0, int64_t x1, int64_t 
 // [SECTION] Interpolation
 
 // A colour channel (0..255) at a pixel whose barycentric weights w0..w2 (the unbiased edge
-// values, each >= 0) sum to `area`; rounded to nearest. Equal channels give that channel
-// exactly.
+// values) sum to `area`; rounded to nearest. Equal channels give that channel exactly.
+// A weight is negative only at a pixel centre just outside the triangle (a multisampled
+// edge pixel): the channel is then extrapolated and held to 0..255.
 inline int raster_interp_channel(int64_t w0, int64_t w1, int64_t w2, int64_t area,
                                  int c0, int c1, int c2) {
-    return (int)((w0 * c0 + w1 * c1 + w2 * c2 + area / 2) / area);
+    int64_t value = raster_floor_div(w0 * c0 + w1 * c1 + w2 * c2 + area / 2, area);
+    return (int)(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
 // Interpolates a whole 0xAARRGGBB colour channel by channel.

@@ -42,13 +42,21 @@ struct RasterDraw {
     bool usesTexture;             // stage 0 reads D3DTA_TEXTURE
     int clipX0, clipY0;           // scissor: first pixel inside
     int clipX1, clipY1;           // scissor: first pixel past the end
+    int samples;                  // samples per pixel of the colour (and depth) surface
+    RasterSurface colorPlane[RASTER_MAX_SAMPLES];   // one view per sample of the colour surface
+    RasterSurface depthPlane[RASTER_MAX_SAMPLES];   // the same of the depth surface, if tested
     std::vector<struct RasterTriangle>* batch;  // fast path: triangles set up, not yet drawn
 };
 
-// One triangle after setup, ready to rasterize.
+// One triangle after setup, ready to rasterize. On a multisampled target each sample gets
+// its own copy, moved by minus the sample's offset, so that its edge functions at pixel
+// centres are the triangle's at that sample; subtracting `shadeShift` from them gives the
+// weights at the pixel centre, where the colour is computed.
 struct RasterTriangle {
     int64_t x[3], y[3];           // snapped positions, 1/256 pixel, winding made clockwise
     RasterEdge edge[3];           // edge[i] is opposite vertex i: its value is vertex i's weight
+    int sample;                   // the sample plane this copy draws into (0 without multisampling)
+    int64_t shadeShift[3];        // edge value at the sample minus that at the pixel centre
     int64_t area;                 // sum of the three weights anywhere (> 0)
     int minX, minY;               // pixel bounds inside the scissor, inclusive
     int maxX, maxY;
@@ -85,12 +93,14 @@ uint32_t raster_sample(const RasterState* state, bool minify, double u, double v
 uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t specular,
                         uint32_t texel);
 
-// A row of pixels at the surface's format, from 0xAARRGGBB (as raster_write_pixel does).
-void raster_write_row(RasterSurface* surface, int x, int y, int count, const uint32_t* in,
-                      bool dither);
-
-// Loads every not yet loaded tile of the scene buffer that meets the pixel rectangle.
+// Loads every not yet loaded tile of the scene buffer that meets the pixel rectangle
+// (every sample of it).
 void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1);
+
+// Pixel (x, y) of sample plane `sample` of the scene buffer.
+inline uint32_t* raster_scene_pixel(RasterSceneBuffer* scene, int sample, int x, int y) {
+    return &scene->pixels[((size_t)sample * scene->height + y) * scene->width + x];
+}
 
 // Depth surfaces: bits of depth per format, and the depth value in the low bits
 // (writing keeps a stencil byte where the format has one).

@@ -1,5 +1,6 @@
-// The reference rasterizer: one pixel centre at a time, edge functions and interpolants
-// evaluated exactly, then depth test, colour pipeline, blending and the pixel store.
+// The reference rasterizer: one pixel centre at a time (one sample plane at a time when
+// multisampled), edge functions and interpolants evaluated exactly, then depth test,
+// colour pipeline, blending and the pixel store.
 
 #include "raster/raster_internal.h"
 
@@ -110,8 +111,10 @@ uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t spe
 void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri) {
     const RasterState* state = draw->state;
     RasterTarget* target = draw->target;
-    RasterSurface* color = target->color;
-    RasterSurface* depth = target->depth;
+    RasterSurface colorPlane = draw->colorPlane[tri->sample];
+    RasterSurface depthPlane = draw->depthPlane[tri->sample];
+    RasterSurface* color = &colorPlane;
+    RasterSurface* depth = &depthPlane;
     RasterSceneBuffer* scene = target->scene;
     bool blend = state->alphaBlendEnable != 0;
     bool dither = state->ditherEnable != 0;
@@ -140,13 +143,15 @@ void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri
                     if (!raster_compare(state->zFunc, zValue, raster_read_depth(depth, px, py))) continue;
                 }
             }
-            uint32_t src = tri->constantShade ? tri->shade : raster_shade(draw, tri, w0, w1, w2);
+            uint32_t src = tri->constantShade ? tri->shade
+                                              : raster_shade(draw, tri, w0 - tri->shadeShift[0],
+                                                             w1 - tri->shadeShift[1], w2 - tri->shadeShift[2]);
             uint32_t* cell = nullptr;
             if (draw->sceneStore) {
                 // A tile comes from the target the first time the scene touches it.
                 if (!scene->tileLoaded[(size_t)(py / RASTER_TILE_SIZE) * scene->tilesX + px / RASTER_TILE_SIZE])
                     raster_scene_load_rect(target, px, py, px + 1, py + 1);
-                cell = &scene->pixels[(size_t)py * scene->width + px];
+                cell = raster_scene_pixel(scene, tri->sample, px, py);
             }
             uint32_t out = src;
             if (blend) {

@@ -74,7 +74,7 @@ const RefusalCase kRefusals[] = {
     {"ValidationRefused",
      [](Reinit& r) {
          r.full = 1;
-         r.multiSample = D3DMULTISAMPLE_4_SAMPLES;
+         r.multiSample = D3DMULTISAMPLE_8_SAMPLES;
          testkit_answer_message_boxes({IDCANCEL});
      },
      "Tervane *WARNING* : D3DFECheckRenderingVariables() failed\n"},

@@ -116,7 +116,7 @@ TEST_F(RenderTest, ResettableDeviceRefusedByTheUserStopsTheLoop)
 {
     Start();
     ASSERT_EQ(Initialise(), 1);
-    D3DFE.dwMultiSampleType = D3DMULTISAMPLE_4_SAMPLES;     // no longer supported
+    D3DFE.dwMultiSampleType = D3DMULTISAMPLE_8_SAMPLES;     // not supported
     testkit_d3d_lose_device(0);
     testkit_answer_message_boxes({IDCANCEL});
     EXPECT_EQ(D3DFERender(), 0);

@@ -105,7 +105,7 @@ const QuestionCase kQuestions[] = {
          EXPECT_EQ(after.F, 1);
          EXPECT_EQ(after.M, Adapter[0].nDefaultMode);
      }},
-    {"MultiSample", NoModelChange, [](Request& r) { r.MS = D3DMULTISAMPLE_4_SAMPLES; },
+    {"MultiSample", NoModelChange, [](Request& r) { r.MS = D3DMULTISAMPLE_8_SAMPLES; },
      "This number of MultiSample is not supported by the current 3D configuration. \nPress OK "
      "to switch to NO MULTISAMPLE",
      MB_OKCANCEL | MB_ICONWARNING,

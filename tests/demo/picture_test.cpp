@@ -1,10 +1,12 @@
 // The presented pictures against the scene computed here from the drawing rules alone:
 // pixel centres at integer coordinates, corners snapped to 1/256 pixel, the top-left fill
-// rule, counter-clockwise triangles culled, and colours added per channel up to 255.
+// rule, counter-clockwise triangles culled, and colours added per channel up to 255; with
+// 4 samples per pixel, the same at each sample of a rotated grid, then averaged.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "menus/menus.h"
 #include "tests/demo/demo_fixture.h"
 #include "tests/platform/raster_test_support.h"
 
@@ -32,10 +34,16 @@ bool InsideEdge(Corner a, Corner b, Corner p)
     return dy < 0 || (dy == 0 && dx > 0);
 }
 
-// The scene at animation time t on a W x H screen at 8 bits per channel, 0x00RRGGBB.
-std::vector<uint32_t> PlainScene(float t, int W, int H)
+// Sample offsets from the pixel centre in 1/256 pixel: one sample, or 4 on a rotated grid.
+const Corner kCentre[1] = {{0, 0}};
+const Corner kRotatedGrid[4] = {{-32, -96}, {96, -32}, {-96, 32}, {32, 96}};
+
+// The scene at animation time t on a W x H screen at 8 bits per channel, 0x00RRGGBB: per
+// sample the sum of the covering triangles' colours up to 255, then the rounded average
+// of a pixel's samples.
+std::vector<uint32_t> PlainScene(float t, int W, int H, const Corner* samples = kCentre, int nSamples = 1)
 {
-    std::vector<int> sum(size_t(W) * H * 3, 0);
+    std::vector<int> sum(size_t(W) * H * 3 * nSamples, 0);
     const long double hw = W >> 1, hh = H >> 1;
     const long double kOffset[3] = {0.0L, 3.8397245f, 3.2288592f};
     for (int n = 1; n < LUMAVANE_TRIANGLES; n++) {
@@ -49,22 +57,27 @@ std::vector<uint32_t> PlainScene(float t, int W, int H)
         if (area <= 0)
             continue;
         for (int py = 0; py < H; py++)
-            for (int px = 0; px < W; px++) {
-                Corner p = {int64_t(px) * 256, int64_t(py) * 256};
-                if (!InsideEdge(c[0], c[1], p) || !InsideEdge(c[1], c[2], p) ||
-                    !InsideEdge(c[2], c[0], p))
-                    continue;
-                int* s = &sum[(size_t(py) * W + px) * 3];
-                s[0] += 15;
-                s[1] += 9;
-                s[2] += 31;
-            }
+            for (int px = 0; px < W; px++)
+                for (int k = 0; k < nSamples; k++) {
+                    Corner p = {int64_t(px) * 256 + samples[k].x, int64_t(py) * 256 + samples[k].y};
+                    if (!InsideEdge(c[0], c[1], p) || !InsideEdge(c[1], c[2], p) ||
+                        !InsideEdge(c[2], c[0], p))
+                        continue;
+                    int* s = &sum[((size_t(py) * W + px) * nSamples + k) * 3];
+                    s[0] += 15;
+                    s[1] += 9;
+                    s[2] += 31;
+                }
     }
     std::vector<uint32_t> picture(size_t(W) * H);
     for (size_t i = 0; i < picture.size(); i++) {
         uint32_t rgb = 0;
-        for (int k = 0; k < 3; k++)
-            rgb = (rgb << 8) | (uint32_t)std::min(sum[i * 3 + k], 255);
+        for (int ch = 0; ch < 3; ch++) {
+            int total = nSamples / 2;
+            for (int k = 0; k < nSamples; k++)
+                total += std::min(sum[(i * nSamples + k) * 3 + ch], 255);
+            rgb = (rgb << 8) | (uint32_t)(total / nSamples);
+        }
         picture[i] = rgb;
     }
     return picture;
@@ -94,11 +107,13 @@ void WritePictures(const char* szName, const std::vector<uint32_t>& presented,
 }
 
 // Runs the program with this input script and returns the frame presented after
-// `nFrames` frames, with the animation time it shows.
+// `nFrames` frames, with the animation time it shows; `before` runs after frame 20.
 std::vector<uint32_t> PresentedFrame(const std::string& szScript, int nFrames, int* pnWidth,
-                                     int* pnHeight, float* pfTime)
+                                     int* pnHeight, float* pfTime, std::function<void()> before = nullptr)
 {
     StartDemoPlatform({"--input=" + szScript});
+    if (before)
+        AfterFrames(20, before);
     TestkitFrame frame;
     AfterFrames(nFrames, [&] {
         testkit_last_frame(frame);
@@ -138,6 +153,38 @@ TEST(DemoPicture, ThirtyTwoBitPageIsTheExactSum)
     EXPECT_EQ(nWrong, 0);
     if (nWrong)
         WritePictures("lumavane_page2", presented, expected, W, H);
+}
+
+// Page 2 at 32 bits, then 4 samples per pixel as the Buffering menu chooses them (after the
+// page has set its colour depth, which drops multisampling): every pixel outside the text
+// rows is the rounded average of the scene at its four samples, and the triangles' edges
+// show intermediate levels.
+TEST(DemoPicture, FourSamplePageIsTheAverageOfItsSamples)
+{
+    int W = 0, H = 0;
+    float t = 0;
+    std::vector<uint32_t> presented =
+        PresentedFrame("3:F2,6:F2,40:SPACE,43:F3,46:F9", 50, &W, &H, &t, [] {
+            PostMessageA(D3DFE.hWnd, WM_COMMAND, MAKEWPARAM(IDM_MULTISAMPLE_NONE + 4, 0), 0);
+        });
+    ASSERT_EQ(W, 640);
+    ASSERT_EQ(H, 480);
+    ASSERT_EQ(nPage, 2);
+    ASSERT_EQ(D3DFE.dwMultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+    std::vector<uint32_t> expected = PlainScene(t, W, H, kRotatedGrid, 4);
+    std::vector<uint32_t> aliased = PlainScene(t, W, H);
+
+    int nWrong = 0, nSmoothed = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W && !InTextRows(y, H); x++) {
+            size_t i = size_t(y) * W + x;
+            nWrong += presented[i] != expected[i];
+            nSmoothed += expected[i] != aliased[i];
+        }
+    EXPECT_GT(nSmoothed, W);
+    EXPECT_EQ(nWrong, 0);
+    if (nWrong)
+        WritePictures("lumavane_page2_4x", presented, expected, W, H);
 }
 
 // Pixels of the columns [x0, x1) of the first nRows rows that differ from the expected

@@ -155,7 +155,8 @@ TEST_F(MenuTest, LockedChoicesLeaveTheirGroupsOut)
     for (const Case& c : cases) {
         D3DFE.dwFlags = c.prefs;
         D3DFEBuildMenus();
-        Lines expected = {"&VSync\tF4 #39805", "-", "No MultiSample #39810", "-"};
+        Lines expected = {"&VSync\tF4 #39805", "-", "No MultiSample #39810", "MultiSample: 2 Samples #39812",
+                          "MultiSample: 4 Samples #39814", "-"};
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
         if (c.tail.empty()) {
             // Nothing left to choose: the whole pop-up is gone, VSync included.

@@ -204,7 +204,11 @@ TEST_F(D3d8Test, ResourceCreationRefusesWhatTheAdapterCannotMake)
          lpDev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t)},
         {"depth texture", lpDev->CreateTexture(16, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D16, D3DPOOL_DEFAULT, &t)},
         {"colour depth surface", lpDev->CreateDepthStencilSurface(16, 16, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, &s)},
-        {"multisampled depth", lpDev->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_2_SAMPLES, &s)},
+        {"depth of 3 samples", lpDev->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_3_SAMPLES, &s)},
+        {"target of 8 samples",
+         lpDev->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_8_SAMPLES, FALSE, &s)},
+        {"lockable multisampled target",
+         lpDev->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, TRUE, &s)},
         {"depth image surface", lpDev->CreateImageSurface(16, 16, D3DFMT_D16, &s)},
         {"huge image surface", lpDev->CreateImageSurface(100000, 100000, D3DFMT_A8R8G8B8, &s)},
         {"empty vertex buffer", lpDev->CreateVertexBuffer(0, 0, 0, D3DPOOL_DEFAULT, &vb)},
@@ -269,6 +273,10 @@ TEST_F(D3d8Test, LockingGivesTightRowsAndRefusesWhatCannotBeLocked)
     EXPECT_EQ(depth->LockRect(&lr, NULL, 0), D3D_OK);
     depth->UnlockRect();
     depth->Release();
+    // A multisampled surface is never locked, even in a lockable format.
+    ASSERT_EQ(lpDev->CreateDepthStencilSurface(8, 8, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_2_SAMPLES, &depth), D3D_OK);
+    EXPECT_EQ(depth->LockRect(&lr, NULL, 0), D3DERR_INVALIDCALL);
+    depth->Release();
 
     // Buffers: size 0 locks to the end; a range past the end is refused.
     IDirect3DVertexBuffer8* vb = nullptr;
@@ -303,6 +311,18 @@ TEST_F(D3d8Test, SetRenderTargetChecksItsSurfaces)
     EXPECT_EQ(target->Release(), 1u);
     EXPECT_EQ(small->Release(), 1u);
     EXPECT_EQ(image->Release(), 0u);
+
+    // Colour and depth must have the same sample count.
+    IDirect3DSurface8* msColor = nullptr;
+    IDirect3DSurface8* msDepth = nullptr;
+    ASSERT_EQ(lpDev->CreateRenderTarget(32, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, FALSE, &msColor), D3D_OK);
+    ASSERT_EQ(lpDev->CreateDepthStencilSurface(32, 16, D3DFMT_D24S8, D3DMULTISAMPLE_2_SAMPLES, &msDepth), D3D_OK);
+    EXPECT_EQ(lpDev->SetRenderTarget(msColor, msDepth), D3DERR_INVALIDCALL);
+    msDepth->Release();
+    ASSERT_EQ(lpDev->CreateDepthStencilSurface(32, 16, D3DFMT_D24S8, D3DMULTISAMPLE_4_SAMPLES, &msDepth), D3D_OK);
+    EXPECT_EQ(lpDev->SetRenderTarget(msColor, msDepth), D3D_OK);
+    msColor->Release();
+    msDepth->Release();
 }
 
 TEST_F(D3d8Test, InjectedResourceFailuresComeBackAsInjected)

@@ -148,7 +148,19 @@ TEST_F(D3d8Test, CheckCallsAnswerFromTheModelUnlessATestOverrides)
         {"no multisampling",
          lpD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, FALSE, D3DMULTISAMPLE_NONE), D3D_OK},
         {"4 samples",
-         lpD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, FALSE, D3DMULTISAMPLE_4_SAMPLES),
+         lpD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, FALSE, D3DMULTISAMPLE_4_SAMPLES), D3D_OK},
+        {"2 samples, reference device in a window",
+         lpD3D->CheckDeviceMultiSampleType(1, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES), D3D_OK},
+        {"4 samples of a depth format",
+         lpD3D->CheckDeviceMultiSampleType(1, D3DDEVTYPE_HAL, D3DFMT_D24S8, FALSE, D3DMULTISAMPLE_4_SAMPLES), D3D_OK},
+        {"3 samples",
+         lpD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, FALSE, D3DMULTISAMPLE_3_SAMPLES),
+         D3DERR_NOTAVAILABLE},
+        {"8 samples",
+         lpD3D->CheckDeviceMultiSampleType(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE, D3DMULTISAMPLE_8_SAMPLES),
+         D3DERR_NOTAVAILABLE},
+        {"4 samples of a texture-only format",
+         lpD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A4R4G4B4, FALSE, D3DMULTISAMPLE_4_SAMPLES),
          D3DERR_NOTAVAILABLE},
         {"depth match",
          lpD3D->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D24S8), D3D_OK},
@@ -158,13 +170,13 @@ TEST_F(D3d8Test, CheckCallsAnswerFromTheModelUnlessATestOverrides)
 
     testkit_d3d_check_answer(0, MACHINE_CHECK_DEVICE_FORMAT, D3DFMT_D24S8, D3DERR_NOTAVAILABLE);
     testkit_d3d_check_answer(0, MACHINE_CHECK_DEVICE_TYPE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE, D3DDEVTYPE_HAL);
-    testkit_d3d_check_answer(0, MACHINE_CHECK_MULTISAMPLE, D3DFMT_R5G6B5, D3D_OK);
+    testkit_d3d_check_answer(0, MACHINE_CHECK_MULTISAMPLE, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE);
     EXPECT_EQ(depth(D3DFMT_D24S8), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(depth(D3DFMT_D16), D3D_OK);
     EXPECT_EQ(deviceType(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(lpD3D->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE), D3D_OK);
     EXPECT_EQ(lpD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, FALSE, D3DMULTISAMPLE_4_SAMPLES),
-              D3D_OK);
+              D3DERR_NOTAVAILABLE);
 }
 
 TEST_F(D3d8Test, CreateDeviceChecksParametersAndFlags)
@@ -191,8 +203,14 @@ TEST_F(D3d8Test, CreateDeviceChecksParametersAndFlags)
     D3DPRESENT_PARAMETERS badSwap = Windowed();
     badSwap.SwapEffect = (D3DSWAPEFFECT)5;
     D3DPRESENT_PARAMETERS multisample = Windowed();
-    multisample.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+    multisample.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
     multisample.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    D3DPRESENT_PARAMETERS threeSamples = multisample;
+    threeSamples.MultiSampleType = D3DMULTISAMPLE_3_SAMPLES;
+    D3DPRESENT_PARAMETERS multisampleCopy = multisample;
+    multisampleCopy.SwapEffect = D3DSWAPEFFECT_COPY;
+    D3DPRESENT_PARAMETERS multisampleLockable = multisample;
+    multisampleLockable.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     D3DPRESENT_PARAMETERS badDepth = Windowed();
     badDepth.EnableAutoDepthStencil = TRUE;
     badDepth.AutoDepthStencilFormat = D3DFMT_D15S1;
@@ -211,7 +229,10 @@ TEST_F(D3d8Test, CreateDeviceChecksParametersAndFlags)
         {"copy with two back buffers", copyTwo, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
         {"dead window", noWindow, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
         {"unknown swap effect", badSwap, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
-        {"unsupported multisampling", multisample, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
+        {"4 samples, discarding", multisample, sw, 0, D3DDEVTYPE_HAL, D3D_OK},
+        {"unsupported sample count", threeSamples, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
+        {"multisampling with a copy", multisampleCopy, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
+        {"multisampling a lockable back buffer", multisampleLockable, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
         {"unsupported depth format", badDepth, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},
         {"full screen in a listed mode", FullScreen(640, 480, D3DFMT_R5G6B5, 2), sw, 1, D3DDEVTYPE_REF, D3D_OK},
         {"full screen in no listed mode", noMode, sw, 0, D3DDEVTYPE_HAL, D3DERR_INVALIDCALL},

@@ -134,6 +134,59 @@ TEST_F(D3d8Test, FullScreen16BitFramesAreShownAs16Bit)
     EXPECT_EQ(shown.at(0, 0), 0x080818u);
 }
 
+// A multisampled chain is shown resolved, in a window and in full screen, and the front
+// buffer grabs the resolved picture. A white rectangle whose top edge runs through the
+// centres of row 5 covers two of the four samples there: half white.
+TEST_F(D3d8Test, MultisampledFramesAreShownResolved)
+{
+    struct Case {
+        const char* what;
+        bool windowed;
+        D3DFORMAT format;
+        UINT adapter;
+        uint32_t half;                  // row 5 as grabbed, A8R8G8B8
+    };
+    const Case cases[] = {
+        {"window, immediate adapter", true, D3DFMT_X8R8G8B8, 1, 0xFF808080u},
+        {"full screen, tile adapter", false, D3DFMT_X8R8G8B8, 0, 0xFF808080u},
+        // 128 stored in 5/6/5 bits and widened again.
+        {"full screen 16-bit, tile adapter", false, D3DFMT_R5G6B5, 0, 0xFF848284u},
+        {"full screen 16-bit, immediate adapter", false, D3DFMT_R5G6B5, 1, 0xFF848284u},
+    };
+    Start();
+    for (const Case& c : cases) {
+        D3DPRESENT_PARAMETERS pp = c.windowed ? Windowed(c.format) : FullScreen(640, 480, c.format);
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+        ASSERT_EQ(Create(pp, c.adapter), D3D_OK) << c.what;
+        D3d8TestVertex quad[6];
+        Quad(quad, 0.0f, 5.0f, 20.0f, 20.0f, 0xFFFFFFFF);
+        ASSERT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(lpDev->SetVertexShader(kD3d8TestFvf), D3D_OK);
+        ASSERT_EQ(lpDev->BeginScene(), D3D_OK);
+        ASSERT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(D3d8TestVertex)), D3D_OK);
+        ASSERT_EQ(lpDev->EndScene(), D3D_OK);
+        ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+
+        const int width = c.windowed ? 1024 : 640, height = c.windowed ? 768 : 480;
+        const int x = c.windowed ? kWindowX + 3 : 3, y = c.windowed ? kWindowY : 0;
+        IDirect3DSurface8* grab = nullptr;
+        ASSERT_EQ(lpDev->CreateImageSurface(width, height, D3DFMT_A8R8G8B8, &grab), D3D_OK);
+        ASSERT_EQ(lpDev->GetFrontBuffer(grab), D3D_OK);
+        EXPECT_EQ(testkit_d3d_stored_pixel(grab, x, y + 4), 0xFF000000u) << c.what;
+        EXPECT_EQ(testkit_d3d_stored_pixel(grab, x, y + 5), c.half) << c.what;
+        EXPECT_EQ(testkit_d3d_stored_pixel(grab, x, y + 6), 0xFFFFFFFFu) << c.what;
+        grab->Release();
+        IDirect3DSurface8* back = nullptr;
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(lpDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        EXPECT_EQ(back->LockRect(&lr, NULL, 0), D3DERR_INVALIDCALL) << c.what;
+        back->Release();
+        lpDev->Release();
+        lpDev = nullptr;
+    }
+}
+
 TEST_F(D3d8Test, FullScreenDeviceIsLostWhileMinimisedAndResettableAfterRestore)
 {
     Start();

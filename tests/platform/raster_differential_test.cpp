@@ -35,6 +35,7 @@ const uint32_t kColorFormats[] = {RASTER_FMT_R5G6B5, RASTER_FMT_X1R5G5B5, RASTER
                                   RASTER_FMT_A8R8G8B8};
 const uint32_t kDepthFormats[] = {RASTER_FMT_D16, RASTER_FMT_D16_LOCKABLE, RASTER_FMT_D24X8,
                                   RASTER_FMT_D24S8, RASTER_FMT_D32};
+const uint32_t kSampleCounts[] = {1, 2, 4};
 const uint32_t kTextureFormats[] = {RASTER_FMT_A4R4G4B4, RASTER_FMT_R5G6B5, RASTER_FMT_X8R8G8B8,
                                     RASTER_FMT_A8R8G8B8};
 
@@ -43,6 +44,7 @@ struct SceneSetup {
     int width, height;
     uint32_t colorFormat;
     uint32_t depthFormat;         // 0: no depth surface
+    int samples;                  // of the colour and depth surfaces
     bool tile;
     int textureWidth, textureHeight;
     uint32_t textureFormat;
@@ -58,9 +60,9 @@ struct SceneSide {
     RasterTarget target;
 
     SceneSide(const SceneSetup& s, bool reference)
-        : color(s.width, s.height, s.colorFormat),
+        : color(s.width, s.height, s.colorFormat, s.samples),
           depth(s.depthFormat ? s.width + 1 : 1, s.depthFormat ? s.height : 1,
-                s.depthFormat ? s.depthFormat : RASTER_FMT_D16),
+                s.depthFormat ? s.depthFormat : RASTER_FMT_D16, s.samples),
           texture(s.textureWidth, s.textureHeight, s.textureFormat) {
         Random fill(s.seed ^ 0x5EEDu);
         for (TestSurface* surface : {&color, &depth, &texture})
@@ -225,6 +227,7 @@ SceneSetup random_setup(uint32_t seed) {
     s.height = rnd.chance(10) ? rnd.range(1, 4) : rnd.range(5, 100);
     s.colorFormat = rnd.pick(kColorFormats);
     s.depthFormat = rnd.chance(50) ? rnd.pick(kDepthFormats) : 0;
+    s.samples = rnd.pick(kSampleCounts);
     s.tile = rnd.chance(50);
     s.textureWidth = rnd.range(1, 9);
     s.textureHeight = rnd.range(1, 9);
@@ -257,7 +260,8 @@ void compare_scenes(uint32_t firstSeed, int count) {
             write_difference(base + "_difference.bmp", reference.color, fast.color);
         }
         ASSERT_TRUE(sameColor) << "colour differs, seed " << seed << " (" << s.width << "x" << s.height
-                               << ", format " << s.colorFormat << (s.tile ? ", tile" : ", immediate") << ")";
+                               << ", format " << s.colorFormat << ", " << s.samples << " samples"
+                               << (s.tile ? ", tile" : ", immediate") << ")";
         ASSERT_TRUE(sameDepth) << "depth differs, seed " << seed;
         ASSERT_EQ(referenceFragments, fastFragments) << "fragment count differs, seed " << seed;
     }
@@ -277,29 +281,35 @@ TEST(RasterDifferential, RandomScenesMatchTheReferenceOnThreeThreads) {
     compare_scenes(1000000, differential_scene_count(20000) / 2);
 }
 
-// The demonstration's scene, large: long spans, many rows, both adapters and formats.
+// The demonstration's scene, large: long spans, many rows, both adapters and formats,
+// every sample count.
 TEST(RasterDifferential, DemonstrationSceneMatchesTheReference) {
     for (uint32_t format : {RASTER_FMT_R5G6B5, RASTER_FMT_X8R8G8B8}) {
         for (bool tile : {true, false}) {
-            raster_set_threads(tile ? 2 : 1);
-            TestSurface pictures[2] = {TestSurface(333, 257, format), TestSurface(333, 257, format)};
-            RasterSceneBuffer scenes[2];
-            for (int side = 0; side < 2; ++side) {
-                RasterTarget target = {&pictures[side].surface, nullptr, tile ? &scenes[side] : nullptr,
-                                       side == 0};
-                RasterState state = test_state(333, 257, true);
-                state.ditherEnable = 1;
-                RasterVertex vertices[9] = {
-                    test_vertex(-20.5f, 3.25f, 0x30405060), test_vertex(400.0f, 100.0f, 0x30405060),
-                    test_vertex(10.0f, 300.0f, 0x30405060),  test_vertex(166.4f, 10.1f, 0x20FF8010),
-                    test_vertex(320.0f, 240.7f, 0x80102030), test_vertex(5.5f, 250.2f, 0x10203040),
-                    test_vertex(0.0f, 0.0f, 0x7F7F7F7F),     test_vertex(333.0f, 0.0f, 0x7F7F7F7F),
-                    test_vertex(333.0f, 257.0f, 0x7F7F7F7F)};
-                raster_scene_begin(&target);
-                for (int repeat = 0; repeat < 3; ++repeat) raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, vertices, 9);
-                raster_scene_flush(&target, true);
+            for (int samples : {1, 2, 4}) {
+                raster_set_threads(tile ? 2 : 1);
+                TestSurface pictures[2] = {TestSurface(333, 257, format, samples),
+                                           TestSurface(333, 257, format, samples)};
+                RasterSceneBuffer scenes[2];
+                for (int side = 0; side < 2; ++side) {
+                    RasterTarget target = {&pictures[side].surface, nullptr, tile ? &scenes[side] : nullptr,
+                                           side == 0};
+                    RasterState state = test_state(333, 257, true);
+                    state.ditherEnable = 1;
+                    RasterVertex vertices[9] = {
+                        test_vertex(-20.5f, 3.25f, 0x30405060), test_vertex(400.0f, 100.0f, 0x30405060),
+                        test_vertex(10.0f, 300.0f, 0x30405060),  test_vertex(166.4f, 10.1f, 0x20FF8010),
+                        test_vertex(320.0f, 240.7f, 0x80102030), test_vertex(5.5f, 250.2f, 0x10203040),
+                        test_vertex(0.0f, 0.0f, 0x7F7F7F7F),     test_vertex(333.0f, 0.0f, 0x7F7F7F7F),
+                        test_vertex(333.0f, 257.0f, 0x7F7F7F7F)};
+                    raster_scene_begin(&target);
+                    for (int repeat = 0; repeat < 3; ++repeat)
+                        raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, vertices, 9);
+                    raster_scene_flush(&target, true);
+                }
+                EXPECT_EQ(pictures[0].memory, pictures[1].memory)
+                    << "format " << format << (tile ? " tile" : " immediate") << ", " << samples << " samples";
             }
-            EXPECT_EQ(pictures[0].memory, pictures[1].memory) << "format " << format << (tile ? " tile" : " immediate");
         }
     }
 }

@@ -8,6 +8,7 @@
 // [SECTION] Blending
 // [SECTION] Depth
 // [SECTION] Clears and stored formats
+// [SECTION] Multisampling
 // [SECTION] Hostile input
 
 #include <gtest/gtest.h>
@@ -565,6 +566,154 @@ TEST(RasterFormats, StoredLayoutAndReadBackOfEveryColourFormat) {
         EXPECT_EQ(surface.raw(2, 1), c.raw) << "format " << c.format;
         EXPECT_EQ(surface.pixel(2, 1), c.readBack) << "format " << c.format;
         EXPECT_EQ(surface.raw(1, 1), 0u) << "format " << c.format;
+    }
+}
+
+// [SECTION] Multisampling
+
+// At 4 samples pixel (5, 5) has its samples at (4.875, 4.625), (5.375, 4.875),
+// (4.625, 5.125) and (5.125, 5.375). A white shape over black leaves the rounded
+// fraction of the samples it covers, on both paths.
+TEST(RasterMultisample, EdgePixelGetsTheFractionOfSamplesCovered) {
+    struct EdgeCase {
+        const char* name;
+        std::vector<RasterVertex> shape;
+        int covered;                 // samples of pixel (5, 5)
+    };
+    const EdgeCase cases[] = {
+        {"horizontal top edge through the centre", test_quad(0, 5.0f, 12, 12), 2},
+        {"horizontal top edge above two samples", test_quad(0, 4.8f, 12, 12), 3},
+        {"vertical left edge", test_quad(5.2f, 0, 12, 12), 1},
+        {"vertical right edge", test_quad(0, 0, 5.2f, 12), 3},
+        {"45 degree edge through the centre",
+         {test_vertex(10, 0), test_vertex(10, 10), test_vertex(0, 10)}, 2},
+        {"top edge through a sample takes it", test_quad(0, 5.125f, 12, 12), 2},
+        {"bottom edge through a sample leaves it", test_quad(0, 0, 12, 5.125f), 2},
+        {"left edge through a sample takes it", test_quad(5.125f, 0, 12, 12), 2},
+        {"right edge through a sample leaves it", test_quad(0, 0, 5.125f, 12), 2},
+    };
+    for (bool reference : {true, false}) {
+        for (const EdgeCase& c : cases) {
+            TestSurface color(12, 12, RASTER_FMT_X8R8G8B8, 4);
+            RasterTarget target = {&color.surface, nullptr, nullptr, reference};
+            RasterState state = test_state(12, 12, false);
+            std::vector<RasterVertex> shape = c.shape;
+            ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, shape.data(), (int)shape.size()));
+            uint32_t level = (uint32_t)(c.covered * 255 + 2) / 4;
+            EXPECT_EQ(color.pixel(5, 5), 0xFF000000u | level * 0x010101u)
+                << c.name << (reference ? " (reference)" : " (fast)");
+        }
+    }
+}
+
+// Two rectangles meeting on a line through samples, and two triangles on a diagonal
+// one, draw every sample of the inside pixels exactly once.
+TEST(RasterMultisample, SharedEdgesThroughSamplesDrawEachSampleOnce) {
+    std::vector<RasterVertex> shapes = test_quad(0, 0, 12, 5.125f, 1);
+    std::vector<RasterVertex> lower = test_quad(0, 5.125f, 12, 12, 1);
+    shapes.insert(shapes.end(), lower.begin(), lower.end());
+    std::vector<RasterVertex> diagonal = {test_vertex(0, 0, 1), test_vertex(12, 0, 1), test_vertex(0, 12, 1),
+                                          test_vertex(12, 0, 1), test_vertex(12, 12, 1), test_vertex(0, 12, 1)};
+    for (const std::vector<RasterVertex>& mesh : {shapes, diagonal}) {
+        for (int samples : {2, 4}) {
+            TestSurface color(12, 12, RASTER_FMT_A8R8G8B8, samples);
+            RasterTarget target = {&color.surface, nullptr, nullptr};
+            RasterState state = test_state(12, 12, true);
+            std::vector<RasterVertex> v = mesh;
+            ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, v.data(), (int)v.size()));
+            for (int s = 0; s < samples; ++s) {
+                RasterSurface plane = raster_sample_plane(&color.surface, s);
+                for (int y = 1; y < 11; ++y)
+                    for (int x = 1; x < 11; ++x)
+                        ASSERT_EQ(raster_read_pixel(&plane, x, y), 1u)
+                            << samples << " samples, plane " << s << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Colour comes from the pixel centre once per pixel: every covered sample of a pixel holds
+// the colour a one-sample draw gives that pixel, even where the centre is outside (the
+// value is then extrapolated and held to 0..255).
+TEST(RasterMultisample, CoveredSamplesTakeThePixelCentreColour) {
+    std::vector<RasterVertex> tri = {test_vertex(1.3f, 0.7f, 0xFF00FF00u), test_vertex(14.6f, 2.2f, 0xFFFF0000u),
+                                     test_vertex(3.1f, 13.8f, 0xFF0000FFu)};
+    TestSurface single(16, 16, RASTER_FMT_X8R8G8B8);
+    TestSurface multi(16, 16, RASTER_FMT_X8R8G8B8, 4);
+    RasterState state = test_state(16, 16, false);
+    RasterTarget singleTarget = {&single.surface, nullptr, nullptr};
+    RasterTarget multiTarget = {&multi.surface, nullptr, nullptr};
+    ASSERT_TRUE(raster_draw(&multiTarget, &state, RASTER_PT_TRIANGLELIST, tri.data(), 3));
+    ASSERT_TRUE(raster_draw(&singleTarget, &state, RASTER_PT_TRIANGLELIST, tri.data(), 3));
+    int partial = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            uint32_t centre = single.raw(x, y);
+            int covered = 0;
+            uint32_t first = 0;
+            for (int s = 0; s < 4; ++s) {
+                RasterSurface plane = raster_sample_plane(&multi.surface, s);
+                uint32_t value = raster_read_pixel(&plane, x, y) & 0xFFFFFFu;
+                if (value == 0) continue;
+                if (covered++ == 0) first = value;
+                EXPECT_EQ(value, first) << "samples of one pixel differ at " << x << "," << y;
+            }
+            if (covered > 0 && (centre & 0xFFFFFFu) != 0) {
+                EXPECT_EQ(first, centre & 0xFFFFFFu) << x << "," << y;
+            }
+            if (covered > 0 && covered < 4) ++partial;
+        }
+    }
+    EXPECT_GT(partial, 10);
+}
+
+// Depth is tested per sample: a nearer rectangle ending on a line through pixel (5, 5)
+// keeps two of its samples against a farther one drawn after it.
+TEST(RasterMultisample, DepthIsTestedPerSample) {
+    for (bool reference : {true, false}) {
+        TestSurface color(12, 12, RASTER_FMT_X8R8G8B8, 4);
+        TestSurface depth(12, 12, RASTER_FMT_D24S8, 4);
+        RasterTarget target = {&color.surface, &depth.surface, nullptr, reference};
+        raster_clear(&target, nullptr, RASTER_CLEAR_TARGET | RASTER_CLEAR_ZBUFFER, 0, 1.0f, 0);
+        RasterState state = test_state(12, 12, false);
+        state.zEnable = 1;
+        std::vector<RasterVertex> nearQuad = test_quad(0, 0, 12, 5.0f, 0xFFFF0000u);
+        std::vector<RasterVertex> farQuad = test_quad(0, 0, 12, 12, 0xFF0000FFu);
+        for (RasterVertex& v : nearQuad) v.z = 0.2f;
+        for (RasterVertex& v : farQuad) v.z = 0.8f;
+        raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, nearQuad.data(), 6);
+        raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, farQuad.data(), 6);
+        EXPECT_EQ(color.pixel(5, 5), 0xFF800080u) << (reference ? "reference" : "fast");
+        EXPECT_EQ(color.pixel(5, 4), 0xFFFF0000u);
+        EXPECT_EQ(color.pixel(5, 6), 0xFF0000FFu);
+    }
+    // Colour and depth surfaces of different sample counts draw nothing.
+    TestSurface color(4, 4, RASTER_FMT_X8R8G8B8, 4);
+    TestSurface depth(4, 4, RASTER_FMT_D16, 2);
+    RasterTarget target = {&color.surface, &depth.surface, nullptr};
+    RasterState state = test_state(4, 4, false);
+    state.zEnable = 1;
+    std::vector<RasterVertex> quad = test_quad(0, 0, 4, 4);
+    EXPECT_FALSE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6));
+}
+
+// The immediate adapter stores every sample at 16 bits, the tile adapter blends samples at
+// 8 bits and quantises the resolved pixel: red 15 over half of a pixel's samples resolves
+// to 4 (15 stores as 8 per sample) and to 8 (15 / 2 rounded, stored as 8).
+TEST(RasterMultisample, SixteenBitPrecisionPerAdapter) {
+    for (bool tile : {false, true}) {
+        for (bool reference : {true, false}) {
+            TestSurface color(12, 12, RASTER_FMT_R5G6B5, 4);
+            RasterSceneBuffer scene;
+            RasterTarget target = {&color.surface, nullptr, tile ? &scene : nullptr, reference};
+            RasterState state = test_state(12, 12, false);
+            std::vector<RasterVertex> quad = test_quad(0, 5.0f, 12, 12, 0xFF0F0000u);
+            raster_scene_begin(&target);
+            raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, quad.data(), 6);
+            raster_scene_flush(&target, false);
+            EXPECT_EQ(color.pixel(5, 5), tile ? 0xFF080000u : 0xFF040000u)
+                << (tile ? "tile" : "immediate") << (reference ? ", reference" : ", fast");
+        }
     }
 }
 

@@ -10,22 +10,27 @@
 #include "raster/raster.h"
 #include "raster/raster_formulas.h"
 
-// A surface with its own memory, cleared to zero.
+// A surface with its own memory (one plane per sample), cleared to zero.
 struct TestSurface {
     std::vector<uint8_t> memory;
     RasterSurface surface;
 
-    TestSurface(int width, int height, uint32_t format) {
+    TestSurface(int width, int height, uint32_t format, int samples = 1) {
         int bytes = raster_bytes_per_pixel(format);
-        memory.assign((size_t)width * height * bytes, 0);
-        surface = RasterSurface{memory.data(), width, height, width * bytes, format};
+        memory.assign((size_t)width * height * bytes * samples, 0);
+        surface = RasterSurface{memory.data(), width, height, width * bytes, format, samples};
     }
     // Moving keeps the vector's buffer, so `surface` stays valid; a copy would not.
     TestSurface(const TestSurface&) = delete;
     TestSurface(TestSurface&&) = default;
     TestSurface& operator=(const TestSurface&) = delete;
 
-    uint32_t pixel(int x, int y) const { return raster_read_pixel(&surface, x, y); }
+    // The pixel as 0xAARRGGBB, its samples resolved.
+    uint32_t pixel(int x, int y) const {
+        uint32_t argb;
+        raster_resolve_row(&surface, x, y, 1, &argb);
+        return argb;
+    }
     // The raw stored value of a 16- or 32-bit pixel.
     uint32_t raw(int x, int y) const {
         int bytes = raster_bytes_per_pixel(surface.format);

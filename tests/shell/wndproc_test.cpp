@@ -112,6 +112,31 @@ INSTANTIATE_TEST_SUITE_P(
                      } }),
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.szName; });
 
+// The Buffering menu lists the sample counts the adapter offers. Choosing one from the menu
+// rebuilds the device multisampled with a discarded chain; "No MultiSample" goes back.
+TEST(ShellWindow, MultiSampleMenuChoicesRebuildTheDevice)
+{
+    StartShellPlatform(ShellMachine());
+    std::vector<TestkitDeviceCreation> created;
+    auto note = [&created] { created.push_back(testkit_d3d_device_creation(D3DFE.lpDev8)); };
+    auto choose = [](UINT nId) {
+        testkit_choose_menu_command(nId);
+        testkit_key(VK_F10);
+    };
+    AtFrame(1, [&] { note(); choose(IDM_MULTISAMPLE_NONE + 4); });
+    AtFrame(3, [&] { note(); choose(IDM_MULTISAMPLE_NONE); });
+    AtFrame(5, [&] { note(); PostCommand(IDM_EXIT); });
+    EXPECT_EQ(RunShell(""), 0);
+    ASSERT_EQ(created.size(), 3u);
+    EXPECT_EQ(created[0].params.MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(created[1].params.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+    EXPECT_EQ(created[1].params.SwapEffect, D3DSWAPEFFECT_DISCARD);
+    EXPECT_EQ(created[2].params.MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(created[2].params.SwapEffect, created[0].params.SwapEffect);
+    EXPECT_EQ(testApp().nInitViewCalls, 3);
+    EXPECT_TRUE(MessageBoxes().empty());
+}
+
 TEST(ShellWindow, PickingTheCurrentModeRebuildsAnyway)
 {
     StartShellPlatform(ShellMachine());
@@ -148,11 +173,11 @@ TEST(ShellWindow, PickingTheCurrentDepthFormatDoesNothing)
 
 TEST(ShellWindow, RefusedChangeKeepsTheDevice)
 {
-    // Four samples are not supported: the user refuses to drop them.
+    // Eight samples are not supported: the user refuses to drop them.
     StartShellPlatform(ShellMachine());
     AtFrame(1, [] {
         testkit_answer_message_boxes({ IDCANCEL });
-        PostCommand(IDM_MULTISAMPLE_NONE + 4);
+        PostCommand(IDM_MULTISAMPLE_NONE + 8);
     });
     AtFrame(2, [] { PostCommand(IDM_EXIT); });
     EXPECT_EQ(RunShell(""), 0);
