@@ -56,7 +56,9 @@ trap cleanup EXIT
 start_x() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
     : >"$out/display"
-    Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
+    # -noreset: the server would otherwise reset when its last client leaves, and a
+    # connection made during the reset fails.
+    Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp -noreset 3>"$out/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         if [ -s "$out/display" ]; then
@@ -196,8 +198,9 @@ run_side() {
     local side=$1 name=$2 program=$3 args=$4 driver=$5 desktop=$6
     local started=$SECONDS
     raw="$out/$side/$name.raw"
-    # The pointer waits in a corner no window covers, so no program sees it move.
-    xdotool mousemove 1023 767
+    # The pointer waits in a corner no window covers, so no program sees it move. The
+    # server may still be busy with the last run's windows: tried for up to two seconds.
+    for _ in $(seq 20); do xdotool mousemove 1023 767 2>/dev/null && break; sleep 0.1; done
     local -a command
     if [ "$side" = linux ]; then
         command=("$linux_build/$program" "--log=$raw")
