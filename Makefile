@@ -97,7 +97,6 @@ fuzz: deps
 	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 generate: deps
-	dpkg -s libfreetype-dev fonts-dejavu-core >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq --no-install-recommends libfreetype-dev fonts-dejavu-core >/dev/null)
 	cmake -S . -B $(BUILD_DIR) -G Ninja && cmake --build $(BUILD_DIR) --target generate
 
 clean:
