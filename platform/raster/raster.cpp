@@ -133,8 +133,76 @@ template <uint32_t F>
 constexpr int raster_format_bytes = (F == RASTER_FMT_A8R8G8B8 || F == RASTER_FMT_X8R8G8B8) ? 4 : 2;
 
 template <uint32_t F>
+constexpr bool raster_is_16bit_target = F == RASTER_FMT_R5G6B5 || F == RASTER_FMT_X1R5G5B5;
+
+// The row loops of the 16-bit colour targets work on whole 32-bit words, so that they
+// vectorise without unpacking channels: each channel moves to its place with a mask and a
+// shift, its bit replication being a second copy of its top bits.
+template <uint32_t F>
+[[gnu::always_inline]] static inline uint32_t raster_decode_word(uint32_t c) {
+    if constexpr (F == RASTER_FMT_R5G6B5) {
+        return 0xFF000000u | (c & 0xF800u) << 8 | (c & 0xE000u) << 3 | (c & 0x07E0u) << 5 |
+               (c & 0x0600u) >> 1 | (c & 0x001Fu) << 3 | (c >> 2 & 7u);
+    } else {
+        static_assert(F == RASTER_FMT_X1R5G5B5);
+        return 0xFF000000u | (c & 0x7C00u) << 9 | (c & 0x7000u) << 4 | (c & 0x03E0u) << 6 |
+               (c & 0x0380u) << 1 | (c & 0x001Fu) << 3 | (c >> 2 & 7u);
+    }
+}
+
+// The dither thresholds of one pixel as raster_narrow_dithered adds them, each in its
+// channel's byte of a word.
+template <uint32_t F>
+constexpr uint32_t raster_threshold_word(int threshold) {
+    uint32_t five = (uint32_t)threshold >> 1;
+    uint32_t green = F == RASTER_FMT_R5G6B5 ? (uint32_t)threshold >> 2 : five;
+    return five << 16 | green << 8 | five;
+}
+
+// Per row of the dither matrix, the threshold words of 16 pixels starting at any of the
+// four columns: row[y & 3] + (x & 3) serves a run of 16 pixels from x on.
+template <uint32_t F>
+struct RasterThresholdRows {
+    uint32_t row[4][16 + 3];
+};
+
+template <uint32_t F>
+constexpr RasterThresholdRows<F> raster_threshold_rows() {
+    RasterThresholdRows<F> rows = {};
+    for (int y = 0; y < 4; ++y)
+        for (int j = 0; j < 16 + 3; ++j) rows.row[y][j] = raster_threshold_word<F>(RASTER_DITHER_4X4[y][j & 3]);
+    return rows;
+}
+
+template <uint32_t F>
+constexpr RasterThresholdRows<F> rasterThresholdRows = raster_threshold_rows<F>();
+
+// raster_encode of a 16-bit target on the whole word: with dither, every channel loses its
+// own top bits (v - v >> bits) and gains its threshold; neither borrows nor carries across
+// bytes, as the results stay within 0..255.
+template <uint32_t F, bool Dither>
+[[gnu::always_inline]] static inline uint32_t raster_encode_word(uint32_t argb, uint32_t thresholds) {
+    uint32_t s = argb;
+    if constexpr (Dither) {
+        uint32_t top = F == RASTER_FMT_R5G6B5 ? (argb >> 5 & 0x00070007u) | (argb >> 6 & 0x00000300u)
+                                              : argb >> 5 & 0x00070707u;
+        s = argb - top + thresholds;
+    }
+    if constexpr (F == RASTER_FMT_R5G6B5) {
+        return (s >> 8 & 0xF800u) | (s >> 5 & 0x07E0u) | (s >> 3 & 0x001Fu);
+    } else {
+        static_assert(F == RASTER_FMT_X1R5G5B5);
+        return 0x8000u | (s >> 9 & 0x7C00u) | (s >> 6 & 0x03E0u) | (s >> 3 & 0x001Fu);
+    }
+}
+
+template <uint32_t F>
 [[gnu::always_inline]] static inline void raster_decode_row(const uint8_t* p, int count, uint32_t* out) {
-    for (int i = 0; i < count; ++i) out[i] = raster_decode<F>(p + i * raster_format_bytes<F>);
+    if constexpr (raster_is_16bit_target<F>) {
+        for (int i = 0; i < count; ++i) out[i] = raster_decode_word<F>(raster_load16(p + 2 * i));
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = raster_decode<F>(p + i * raster_format_bytes<F>);
+    }
 }
 
 // Row x..x+count-1 of row y. The dither matrix repeats every 4 pixels, so one row of 16
@@ -146,15 +214,23 @@ template <uint32_t F, bool Dither>
             uint32_t v = raster_encode<F, Dither>(in[i], 0);
             std::memcpy(p + 4 * i, &v, 4);
         }
-    } else {
-        int thresholds[16];
-        for (int j = 0; j < 16; ++j) thresholds[j] = RASTER_DITHER_4X4[y & 3][(x + j) & 3];
-        for (int base = 0; base < count; base += 16) {
-            int n = std::min(16, count - base);
-            for (int j = 0; j < n; ++j) {
-                uint16_t v = (uint16_t)raster_encode<F, Dither>(in[base + j], thresholds[j]);
-                std::memcpy(p + 2 * (base + j), &v, 2);
+    } else if constexpr (raster_is_16bit_target<F>) {
+        const uint32_t* thresholds = rasterThresholdRows<F>.row[y & 3] + (x & 3);
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+            for (int j = 0; j < 16; ++j) {
+                uint16_t v = (uint16_t)raster_encode_word<F, Dither>(in[i + j], thresholds[j]);
+                std::memcpy(p + 2 * (i + j), &v, 2);
             }
+        }
+        for (; i < count; ++i) {
+            uint16_t v = (uint16_t)raster_encode_word<F, Dither>(in[i], thresholds[i & 15]);
+            std::memcpy(p + 2 * i, &v, 2);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            uint16_t v = (uint16_t)raster_encode<F, Dither>(in[i], RASTER_DITHER_4X4[y & 3][(x + i) & 3]);
+            std::memcpy(p + 2 * i, &v, 2);
         }
     }
 }
@@ -192,7 +268,8 @@ RASTER_VECTOR_CLONES void raster_write_row(RasterSurface* surface, int x, int y,
     }
 }
 
-// Texels are read one at a time: decoded directly, without the row loops' dispatch.
+// Single pixels (texels, the reference path's stores) go through the per-pixel
+// definitions directly, without the row loops' dispatch; the row loops must match them.
 uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
     const uint8_t* p = raster_pixel_address(surface, x, y);
     switch (surface->format) {
@@ -205,8 +282,28 @@ uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
     }
 }
 
+template <uint32_t F>
+static void raster_store_pixel(uint8_t* p, uint32_t argb, bool dither, int threshold) {
+    uint32_t v = dither ? raster_encode<F, true>(argb, threshold) : raster_encode<F, false>(argb, threshold);
+    if constexpr (raster_format_bytes<F> == 4) {
+        std::memcpy(p, &v, 4);
+    } else {
+        uint16_t narrow = (uint16_t)v;
+        std::memcpy(p, &narrow, 2);
+    }
+}
+
 void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither) {
-    raster_write_row(surface, x, y, 1, &argb, dither);
+    uint8_t* p = raster_pixel_address(surface, x, y);
+    int threshold = RASTER_DITHER_4X4[y & 3][x & 3];
+    switch (surface->format) {
+    case RASTER_FMT_A8R8G8B8: raster_store_pixel<RASTER_FMT_A8R8G8B8>(p, argb, dither, threshold); return;
+    case RASTER_FMT_X8R8G8B8: raster_store_pixel<RASTER_FMT_X8R8G8B8>(p, argb, dither, threshold); return;
+    case RASTER_FMT_R5G6B5:   raster_store_pixel<RASTER_FMT_R5G6B5>(p, argb, dither, threshold); return;
+    case RASTER_FMT_X1R5G5B5: raster_store_pixel<RASTER_FMT_X1R5G5B5>(p, argb, dither, threshold); return;
+    case RASTER_FMT_A4R4G4B4: raster_store_pixel<RASTER_FMT_A4R4G4B4>(p, argb, dither, threshold); return;
+    default: return;
+    }
 }
 
 // [SECTION] Samples
@@ -877,22 +974,54 @@ void raster_scene_begin(RasterTarget* target) {
     scene->active = true;
 }
 
+// The reference path converts the scene's pixels one at a time by the per-pixel
+// definitions, so that comparing the paths checks the fast one's row loops as well.
+static void raster_scene_read_row(const RasterTarget* target, const RasterSurface* plane, int x, int y, int count,
+                                  uint32_t* out) {
+    if (!target->reference) {
+        raster_read_row(plane, x, y, count, out);
+        return;
+    }
+    for (int i = 0; i < count; ++i) out[i] = raster_read_pixel(plane, x + i, y);
+}
+
+static void raster_scene_write_row(const RasterTarget* target, int x, int y, int count, const uint32_t* in,
+                                   bool dither) {
+    if (!target->reference) {
+        raster_write_row(target->color, x, y, count, in, dither);
+        return;
+    }
+    for (int i = 0; i < count; ++i) raster_write_pixel(target->color, x + i, y, in[i], dither);
+}
+
+// The first tile from `tx` on (up to `txEnd`, exclusive) in row of tiles ty whose loaded
+// flag differs from `loaded`: tiles tx..end-1 form a run that is converted a row at a time.
+static int raster_tile_run_end(const RasterSceneBuffer* scene, int ty, int tx, int txEnd, uint8_t loaded) {
+    const uint8_t* flags = &scene->tileLoaded[(size_t)ty * scene->tilesX];
+    while (tx < txEnd && flags[tx] == loaded) ++tx;
+    return tx;
+}
+
 void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1) {
     RasterSceneBuffer* scene = target->scene;
     RasterSurface* color = target->color;
+    int txEnd = (x1 - 1) / RASTER_TILE_SIZE + 1;
     for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
-        for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
-            uint8_t& loaded = scene->tileLoaded[(size_t)ty * scene->tilesX + tx];
-            if (loaded) continue;
-            loaded = 1;
-            int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
-            int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
+        for (int tx = x0 / RASTER_TILE_SIZE; tx < txEnd;) {
+            tx = raster_tile_run_end(scene, ty, tx, txEnd, 1);
+            int runEnd = raster_tile_run_end(scene, ty, tx, txEnd, 0);
+            if (tx == runEnd) break;
+            std::fill(&scene->tileLoaded[(size_t)ty * scene->tilesX + tx],
+                      &scene->tileLoaded[(size_t)ty * scene->tilesX + runEnd], 1);
             int xs = tx * RASTER_TILE_SIZE;
+            int xe = std::min(scene->width, runEnd * RASTER_TILE_SIZE);
+            int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
             for (int sample = 0; sample < scene->samples; ++sample) {
                 RasterSurface plane = raster_sample_plane(color, sample);
                 for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                    raster_read_row(&plane, xs, y, xe - xs, raster_scene_pixel(scene, sample, xs, y));
+                    raster_scene_read_row(target, &plane, xs, y, xe - xs, raster_scene_pixel(scene, sample, xs, y));
             }
+            tx = runEnd;
         }
     }
 }
@@ -905,17 +1034,22 @@ struct RasterFlushJob {
 
 // Writes `count` pixels of row y of the scene back; the samples are resolved at 8 bits
 // per channel first and every sample of the target takes the resolved pixel.
-static void raster_flush_row(RasterSurface* color, RasterSceneBuffer* scene, int x, int y, int count,
-                             bool dither) {
+static void raster_flush_row(const RasterTarget* target, int x, int y, int count, bool dither) {
+    RasterSurface* color = target->color;
+    RasterSceneBuffer* scene = target->scene;
     if (scene->samples == 1) {
-        raster_write_row(color, x, y, count, raster_scene_pixel(scene, 0, x, y), dither);
+        raster_scene_write_row(target, x, y, count, raster_scene_pixel(scene, 0, x, y), dither);
         return;
     }
-    uint32_t resolved[RASTER_TILE_SIZE];
-    const uint32_t* rows[RASTER_MAX_SAMPLES];
-    for (int sample = 0; sample < scene->samples; ++sample) rows[sample] = raster_scene_pixel(scene, sample, x, y);
-    raster_average_rows(rows, scene->samples, count, resolved);
-    raster_write_row(color, x, y, count, resolved, dither);
+    for (int done = 0; done < count; done += RASTER_TILE_SIZE) {
+        int n = std::min(RASTER_TILE_SIZE, count - done);
+        uint32_t resolved[RASTER_TILE_SIZE];
+        const uint32_t* rows[RASTER_MAX_SAMPLES];
+        for (int sample = 0; sample < scene->samples; ++sample)
+            rows[sample] = raster_scene_pixel(scene, sample, x + done, y);
+        raster_average_rows(rows, scene->samples, n, resolved);
+        raster_scene_write_row(target, x + done, y, n, resolved, dither);
+    }
     // Every sample stores the same bits: encoded once, copied to the other planes.
     size_t rowBytes = (size_t)count * raster_bytes_per_pixel(color->format);
     for (int sample = 1; sample < scene->samples; ++sample) {
@@ -928,13 +1062,16 @@ static void raster_flush_worker(void* context, int worker) {
     const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
     RasterSceneBuffer* scene = job->target->scene;
     for (int ty = worker; ty < scene->tilesY; ty += job->workers) {
-        for (int tx = 0; tx < scene->tilesX; ++tx) {
-            if (!scene->tileLoaded[(size_t)ty * scene->tilesX + tx]) continue;
-            int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
-            int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
+        for (int tx = 0; tx < scene->tilesX;) {
+            tx = raster_tile_run_end(scene, ty, tx, scene->tilesX, 0);
+            int runEnd = raster_tile_run_end(scene, ty, tx, scene->tilesX, 1);
+            if (tx == runEnd) break;
             int xs = tx * RASTER_TILE_SIZE;
+            int xe = std::min(scene->width, runEnd * RASTER_TILE_SIZE);
+            int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
             for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                raster_flush_row(job->target->color, scene, xs, y, xe - xs, job->dither);
+                raster_flush_row(job->target, xs, y, xe - xs, job->dither);
+            tx = runEnd;
         }
     }
 }
