@@ -196,10 +196,23 @@ template <uint32_t F, bool Dither>
     }
 }
 
+// The 16-bit row loops convert blocks of 16 pixels; the last, partial block goes through
+// a copy so that it is converted as a whole one.
 template <uint32_t F>
 [[gnu::always_inline]] static inline void raster_decode_row(const uint8_t* p, int count, uint32_t* out) {
     if constexpr (raster_is_16bit_target<F>) {
-        for (int i = 0; i < count; ++i) out[i] = raster_decode_word<F>(raster_load16(p + 2 * i));
+        auto block = [](const uint8_t* from, uint32_t* to) {
+            for (int j = 0; j < 16; ++j) to[j] = raster_decode_word<F>(raster_load16(from + 2 * j));
+        };
+        int i = 0;
+        for (; i + 16 <= count; i += 16) block(p + 2 * i, out + i);
+        if (i < count) {
+            uint8_t from[32] = {};
+            uint32_t to[16];
+            std::memcpy(from, p + 2 * i, (size_t)(count - i) * 2);
+            block(from, to);
+            std::memcpy(out + i, to, (size_t)(count - i) * 4);
+        }
     } else {
         for (int i = 0; i < count; ++i) out[i] = raster_decode<F>(p + i * raster_format_bytes<F>);
     }
@@ -216,16 +229,20 @@ template <uint32_t F, bool Dither>
         }
     } else if constexpr (raster_is_16bit_target<F>) {
         const uint32_t* thresholds = rasterThresholdRows<F>.row[y & 3] + (x & 3);
-        int i = 0;
-        for (; i + 16 <= count; i += 16) {
+        auto block = [thresholds](const uint32_t* from, uint8_t* to) {
             for (int j = 0; j < 16; ++j) {
-                uint16_t v = (uint16_t)raster_encode_word<F, Dither>(in[i + j], thresholds[j]);
-                std::memcpy(p + 2 * (i + j), &v, 2);
+                uint16_t v = (uint16_t)raster_encode_word<F, Dither>(from[j], thresholds[j]);
+                std::memcpy(to + 2 * j, &v, 2);
             }
-        }
-        for (; i < count; ++i) {
-            uint16_t v = (uint16_t)raster_encode_word<F, Dither>(in[i], thresholds[i & 15]);
-            std::memcpy(p + 2 * i, &v, 2);
+        };
+        int i = 0;
+        for (; i + 16 <= count; i += 16) block(in + i, p + 2 * i);
+        if (i < count) {
+            uint32_t from[16] = {};
+            uint8_t to[32];
+            std::memcpy(from, in + i, (size_t)(count - i) * 4);
+            block(from, to);
+            std::memcpy(p + 2 * i, to, (size_t)(count - i) * 2);
         }
     } else {
         for (int i = 0; i < count; ++i) {
@@ -265,6 +282,87 @@ RASTER_VECTOR_CLONES void raster_write_row(RasterSurface* surface, int x, int y,
     case RASTER_FMT_X1R5G5B5: raster_encode_row<RASTER_FMT_X1R5G5B5>(p, x, y, count, in, dither); return;
     case RASTER_FMT_A4R4G4B4: raster_encode_row<RASTER_FMT_A4R4G4B4>(p, x, y, count, in, dither); return;
     default: return;
+    }
+}
+
+// The dither threshold that raster_narrow_dithered adds to a 5-bit (row[0]) or 6-bit
+// (row[1]) channel, per row of the matrix, for 32 pixels from any column:
+// row[bits == 6][y & 3] + (x & 3) serves a run of 32 pixels from x on.
+struct RasterChannelThresholds {
+    uint16_t row[2][4][32 + 3];
+};
+
+constexpr RasterChannelThresholds raster_channel_thresholds() {
+    RasterChannelThresholds t = {};
+    for (int six = 0; six < 2; ++six)
+        for (int y = 0; y < 4; ++y)
+            for (int j = 0; j < 32 + 3; ++j) t.row[six][y][j] = (uint16_t)(RASTER_DITHER_4X4[y][j & 3] >> (1 + six));
+    return t;
+}
+
+constexpr RasterChannelThresholds rasterChannelThresholds = raster_channel_thresholds();
+
+// One Bits-wide channel of a stored pixel, widened, plus `add` (0..255) saturated, and
+// narrowed again as raster_encode does. Every intermediate value fits a 16-bit lane.
+template <int Bits, bool Dither>
+[[gnu::always_inline]] static inline uint16_t raster_add_channel(uint16_t c, uint16_t add, uint16_t threshold) {
+    uint16_t v = (uint16_t)(c << (8 - Bits) | c >> (2 * Bits - 8));
+    uint16_t sum = std::min<uint16_t>((uint16_t)(v + add), 255);
+    if constexpr (Dither) sum = (uint16_t)(sum - (sum >> Bits) + threshold);
+    return (uint16_t)(sum >> (8 - Bits));
+}
+
+// The whole read, additive blend and store of a 16-bit colour target, fused so that a
+// pixel never leaves its 16-bit lane: 32 pixels at a time share one block of thresholds,
+// and the last, partial block goes through a copy so that it is converted as a whole one.
+template <uint32_t F, bool Dither>
+[[gnu::always_inline]] static inline void raster_add_row(uint8_t* p, int x, int y, int count, uint32_t argb) {
+    constexpr bool six = F == RASTER_FMT_R5G6B5;
+    constexpr int greenBits = six ? 6 : 5;
+    constexpr int redShift = six ? 11 : 10;
+    constexpr uint16_t unused = six ? 0 : 0x8000;
+    const uint16_t addR = (uint16_t)raster_channel(argb, 16);
+    const uint16_t addG = (uint16_t)raster_channel(argb, 8);
+    const uint16_t addB = (uint16_t)raster_channel(argb, 0);
+    const uint16_t* five = rasterChannelThresholds.row[0][y & 3] + (x & 3);
+    const uint16_t* green = rasterChannelThresholds.row[six][y & 3] + (x & 3);
+    auto block = [&](uint8_t* q) {
+        for (int j = 0; j < 32; ++j) {
+            uint16_t c;
+            std::memcpy(&c, q + 2 * j, 2);
+            uint16_t r = raster_add_channel<5, Dither>((uint16_t)(c >> redShift & 31), addR, five[j]);
+            uint16_t g = raster_add_channel<greenBits, Dither>((uint16_t)(c >> 5 & ((1 << greenBits) - 1)), addG,
+                                                               green[j]);
+            uint16_t b = raster_add_channel<5, Dither>((uint16_t)(c & 31), addB, five[j]);
+            c = (uint16_t)(unused | r << redShift | g << 5 | b);
+            std::memcpy(q + 2 * j, &c, 2);
+        }
+    };
+    int i = 0;
+    for (; i + 32 <= count; i += 32) block(p + 2 * i);
+    if (i < count) {
+        uint8_t rest[64] = {};
+        size_t bytes = (size_t)(count - i) * 2;
+        std::memcpy(rest, p + 2 * i, bytes);
+        block(rest);
+        std::memcpy(p + 2 * i, rest, bytes);
+    }
+}
+
+RASTER_VECTOR_CLONES bool raster_add_row(RasterSurface* surface, int x, int y, int count, uint32_t argb,
+                                         bool dither) {
+    uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (surface->format) {
+    case RASTER_FMT_R5G6B5:
+        if (dither) raster_add_row<RASTER_FMT_R5G6B5, true>(p, x, y, count, argb);
+        else raster_add_row<RASTER_FMT_R5G6B5, false>(p, x, y, count, argb);
+        return true;
+    case RASTER_FMT_X1R5G5B5:
+        if (dither) raster_add_row<RASTER_FMT_X1R5G5B5, true>(p, x, y, count, argb);
+        else raster_add_row<RASTER_FMT_X1R5G5B5, false>(p, x, y, count, argb);
+        return true;
+    default:
+        return false;
     }
 }
 

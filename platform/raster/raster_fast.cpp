@@ -260,6 +260,8 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
             fast_add_saturate(direct, ft.constant, count);
             return;
         }
+        if (!direct && !keep && ft.additive && raster_add_row(color, x, y, count, ft.constant[0], draw->state->ditherEnable != 0))
+            return;
         std::memcpy(out, ft.constant, sizeof(uint32_t) * count);
     } else {
         fast_shade(ft, count, at, keep, out);

@@ -102,6 +102,11 @@ inline uint32_t* raster_scene_pixel(RasterSceneBuffer* scene, int sample, int x,
     return &scene->pixels[((size_t)sample * scene->height + y) * scene->width + x];
 }
 
+// Adds `argb` to `count` pixels of row y of a 16-bit colour target from x on, each channel
+// saturated, and stores them as raster_write_row would (the dither keyed to the pixel):
+// ONE/ONE blending of a constant colour in one pass. False, writing nothing, for other formats.
+bool raster_add_row(RasterSurface* surface, int x, int y, int count, uint32_t argb, bool dither);
+
 // Depth surfaces: bits of depth per format, and the depth value in the low bits
 // (writing keeps a stencil byte where the format has one).
 int raster_depth_bits(uint32_t format);
