@@ -1069,6 +1069,7 @@ void raster_scene_begin(RasterTarget* target) {
         scene->pixels.assign((size_t)scene->width * scene->height * scene->samples, 0);
     }
     scene->tileLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
+    scene->rowsLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
     scene->active = true;
 }
 
@@ -1092,33 +1093,73 @@ static void raster_scene_write_row(const RasterTarget* target, int x, int y, int
     for (int i = 0; i < count; ++i) raster_write_pixel(target->color, x + i, y, in[i], dither);
 }
 
-// The first tile from `tx` on (up to `txEnd`, exclusive) in row of tiles ty whose loaded
-// flag differs from `loaded`: tiles tx..end-1 form a run that is converted a row at a time.
-static int raster_tile_run_end(const RasterSceneBuffer* scene, int ty, int tx, int txEnd, uint8_t loaded) {
-    const uint8_t* flags = &scene->tileLoaded[(size_t)ty * scene->tilesX];
-    while (tx < txEnd && flags[tx] == loaded) ++tx;
+// Where row `row` of a tile stands in the scene: not in it, read into the buffer, or in a
+// tile of the scene whose other rows only were read.
+enum RasterTileRow : uint8_t { RASTER_ROW_ABSENT, RASTER_ROW_LOADED, RASTER_ROW_UNREAD };
+
+static_assert(RASTER_TILE_SIZE <= 32, "the rows of a tile are the bits of a uint32_t");
+
+static RasterTileRow raster_tile_row(const RasterSceneBuffer* scene, size_t tile, int row) {
+    if (scene->tileLoaded[tile] || (scene->rowsLoaded[tile] >> row & 1u)) return RASTER_ROW_LOADED;
+    return scene->rowsLoaded[tile] ? RASTER_ROW_UNREAD : RASTER_ROW_ABSENT;
+}
+
+// The first tile from `tx` on (up to `txEnd`, exclusive) in row of tiles ty whose row
+// `row` stands otherwise than `state`: tiles tx..end-1 form a run converted in one call.
+static int raster_tile_run_end(const RasterSceneBuffer* scene, int ty, int row, int tx, int txEnd,
+                               RasterTileRow state) {
+    size_t first = (size_t)ty * scene->tilesX;
+    while (tx < txEnd && raster_tile_row(scene, first + tx, row) == state) ++tx;
     return tx;
 }
 
-void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1) {
+// Loads whole tiles: the reference path's way, and that of multisampled scenes, whose
+// write-back resolves every pixel of a tile.
+static void raster_scene_load_tiles(RasterTarget* target, int x0, int y0, int x1, int y1) {
     RasterSceneBuffer* scene = target->scene;
     RasterSurface* color = target->color;
-    int txEnd = (x1 - 1) / RASTER_TILE_SIZE + 1;
     for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
-        for (int tx = x0 / RASTER_TILE_SIZE; tx < txEnd;) {
-            tx = raster_tile_run_end(scene, ty, tx, txEnd, 1);
-            int runEnd = raster_tile_run_end(scene, ty, tx, txEnd, 0);
-            if (tx == runEnd) break;
-            std::fill(&scene->tileLoaded[(size_t)ty * scene->tilesX + tx],
-                      &scene->tileLoaded[(size_t)ty * scene->tilesX + runEnd], 1);
-            int xs = tx * RASTER_TILE_SIZE;
-            int xe = std::min(scene->width, runEnd * RASTER_TILE_SIZE);
+        for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
+            uint8_t& loaded = scene->tileLoaded[(size_t)ty * scene->tilesX + tx];
+            if (loaded) continue;
+            loaded = 1;
+            int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
             int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
+            int xs = tx * RASTER_TILE_SIZE;
             for (int sample = 0; sample < scene->samples; ++sample) {
                 RasterSurface plane = raster_sample_plane(color, sample);
                 for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
                     raster_scene_read_row(target, &plane, xs, y, xe - xs, raster_scene_pixel(scene, sample, xs, y));
             }
+        }
+    }
+}
+
+// The fast path on one sample loads only the rows of its tiles that the rectangle meets
+// (their whole width): a triangle's spans read little more than they cover, each row just
+// before it is blended. The write-back gives the same bytes as for whole tiles (see
+// raster_flush_band).
+void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1) {
+    RasterSceneBuffer* scene = target->scene;
+    if (target->reference || scene->samples > 1) {
+        raster_scene_load_tiles(target, x0, y0, x1, y1);
+        return;
+    }
+    int txEnd = (x1 - 1) / RASTER_TILE_SIZE + 1;
+    for (int y = y0; y < y1; ++y) {
+        int ty = y / RASTER_TILE_SIZE, row = y % RASTER_TILE_SIZE;
+        size_t first = (size_t)ty * scene->tilesX;
+        for (int tx = x0 / RASTER_TILE_SIZE; tx < txEnd;) {
+            tx = raster_tile_run_end(scene, ty, row, tx, txEnd, RASTER_ROW_LOADED);
+            int runEnd = tx;
+            while (runEnd < txEnd && raster_tile_row(scene, first + runEnd, row) != RASTER_ROW_LOADED) {
+                scene->rowsLoaded[first + runEnd] |= 1u << row;
+                ++runEnd;
+            }
+            if (tx == runEnd) break;
+            int xs = tx * RASTER_TILE_SIZE;
+            int xe = std::min(scene->width, runEnd * RASTER_TILE_SIZE);
+            raster_read_row(target->color, xs, y, xe - xs, raster_scene_pixel(scene, 0, xs, y));
             tx = runEnd;
         }
     }
@@ -1156,22 +1197,46 @@ static void raster_flush_row(const RasterTarget* target, int x, int y, int count
     }
 }
 
-static void raster_flush_worker(void* context, int worker) {
-    const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
-    RasterSceneBuffer* scene = job->target->scene;
-    for (int ty = worker; ty < scene->tilesY; ty += job->workers) {
-        for (int tx = 0; tx < scene->tilesX;) {
-            tx = raster_tile_run_end(scene, ty, tx, scene->tilesX, 0);
-            int runEnd = raster_tile_run_end(scene, ty, tx, scene->tilesX, 1);
-            if (tx == runEnd) break;
+// Writes row of tiles ty back. A row of a tile in the scene that was never read takes
+// what loading and writing it back would have stored: the target's own bits on R5G6B5
+// (widening by bit replication, then truncating or dithering, gives each channel back),
+// the same with the unused bit set on X1R5G5B5.
+static void raster_flush_band(const RasterTarget* target, int ty, bool dither) {
+    RasterSceneBuffer* scene = target->scene;
+    RasterSurface* color = target->color;
+    // Only the tiles from the first to the last in the scene are looked at, row by row.
+    size_t first = (size_t)ty * scene->tilesX;
+    int txBegin = 0, txEnd = scene->tilesX;
+    auto inScene = [scene, first](int tx) { return scene->tileLoaded[first + tx] || scene->rowsLoaded[first + tx]; };
+    while (txBegin < txEnd && !inScene(txBegin)) ++txBegin;
+    while (txEnd > txBegin && !inScene(txEnd - 1)) --txEnd;
+    int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
+    for (int y = ty * RASTER_TILE_SIZE; y < ye && txBegin < txEnd; ++y) {
+        int row = y - ty * RASTER_TILE_SIZE;
+        for (int tx = txBegin; tx < txEnd;) {
+            RasterTileRow state = raster_tile_row(scene, first + tx, row);
+            int runEnd = raster_tile_run_end(scene, ty, row, tx, txEnd, state);
             int xs = tx * RASTER_TILE_SIZE;
-            int xe = std::min(scene->width, runEnd * RASTER_TILE_SIZE);
-            int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
-            for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
-                raster_flush_row(job->target, xs, y, xe - xs, job->dither);
+            int count = std::min(scene->width, runEnd * RASTER_TILE_SIZE) - xs;
+            if (state == RASTER_ROW_LOADED) {
+                raster_flush_row(target, xs, y, count, dither);
+            } else if (state == RASTER_ROW_UNREAD && color->format != RASTER_FMT_R5G6B5) {
+                uint32_t pixels[RASTER_TILE_SIZE];
+                for (int done = 0; done < count; done += RASTER_TILE_SIZE) {
+                    int n = std::min(RASTER_TILE_SIZE, count - done);
+                    raster_read_row(color, xs + done, y, n, pixels);
+                    raster_write_row(color, xs + done, y, n, pixels, dither);
+                }
+            }
             tx = runEnd;
         }
     }
+}
+
+static void raster_flush_worker(void* context, int worker) {
+    const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
+    for (int ty = worker; ty < job->target->scene->tilesY; ty += job->workers)
+        raster_flush_band(job->target, ty, job->dither);
 }
 
 void raster_scene_flush(RasterTarget* target, bool dither) {

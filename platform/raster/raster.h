@@ -142,7 +142,8 @@ bool raster_state_supported(const RasterState* state);
 // target then holds the resolved pixel.
 struct RasterSceneBuffer {
     std::vector<uint32_t> pixels;       // A8R8G8B8, width x height per sample, planes in order
-    std::vector<uint8_t> tileLoaded;    // per tile: 1 once loaded from the target this scene
+    std::vector<uint8_t> tileLoaded;    // per tile: 1 once loaded whole from the target this scene
+    std::vector<uint32_t> rowsLoaded;   // per tile not loaded whole: bit r once its row r is loaded
     int width = 0;                      // pixels
     int height = 0;                     // pixels
     int tilesX = 0;                     // tiles across
