@@ -195,6 +195,40 @@ TEST(RasterPrecision, DemonstrationSceneShowsArtefactsOnlyWherePrecisionIsLost) 
 
 }  // namespace
 
+TEST(RasterPrecision, WriteBackCoversWholeTilesTheSceneMet) {
+    // One pixel drawn in a scene: the whole of its tile is written back (which on
+    // X1R5G5B5 sets the unused bit of every pixel of it), other tiles are left alone,
+    // however the path reads the tile.
+    for (uint32_t format : {RASTER_FMT_X1R5G5B5, RASTER_FMT_R5G6B5})
+        for (bool reference : {true, false})
+            for (bool dither : {false, true}) {
+                TestSurface color(70, 40, format);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 70; ++x) {
+                        uint16_t v = (uint16_t)((x * 4099 + y * 12347) & 0x7FFF);
+                        std::memcpy(color.memory.data() + y * color.surface.pitch + x * 2, &v, 2);
+                    }
+                TestSurface before(70, 40, format);
+                before.memory = color.memory;
+                RasterSceneBuffer scene;
+                RasterTarget target = {&color.surface, nullptr, &scene, reference};
+                RasterState state = test_state(70, 40, true);
+                std::vector<RasterVertex> dot = test_quad(40.5f, 5.5f, 41.5f, 6.5f, 0xFF080808u);
+                raster_scene_begin(&target);
+                ASSERT_TRUE(raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, dot.data(), 6));
+                raster_scene_flush(&target, dither);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 70; ++x) {
+                        if (x == 41 && y == 6) continue;
+                        bool tile = x >= 32 && x < 64 && y < 32;
+                        uint32_t want = before.raw(x, y) | (tile && format == RASTER_FMT_X1R5G5B5 ? 0x8000u : 0u);
+                        ASSERT_EQ(color.raw(x, y), want) << format << " ref " << reference << " dither " << dither
+                                                         << " at " << x << "," << y;
+                    }
+                EXPECT_NE(color.raw(41, 6), before.raw(41, 6));
+            }
+}
+
 TEST(RasterPrecision, ClearsInASceneKeepTheRestOfTheirTiles) {
     // Rectangles that cover tiles whole, in part, and the clipped edge tile: outside them
     // every pixel keeps the target's value, inside they get the clear colour.

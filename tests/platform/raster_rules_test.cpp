@@ -569,6 +569,70 @@ TEST(RasterFormats, StoredLayoutAndReadBackOfEveryColourFormat) {
     }
 }
 
+// Every stored value of a 16-bit target fills a 256 x 256 surface, one value per pixel.
+TestSurface every_sixteen_bit_value(uint32_t format) {
+    TestSurface surface(256, 256, format);
+    for (int i = 0; i < 65536; ++i) {
+        uint16_t v = (uint16_t)i;
+        std::memcpy(surface.memory.data() + 2 * i, &v, 2);
+    }
+    return surface;
+}
+
+// The row loops convert blocks of pixels at a time; they must agree with the per-pixel
+// definitions for every stored value, every dither position, and rows that start at any
+// column and end in a partial block.
+TEST(RasterFormats, SixteenBitRowsMatchThePixelDefinitions) {
+    for (uint32_t format : {RASTER_FMT_R5G6B5, RASTER_FMT_X1R5G5B5}) {
+        TestSurface all = every_sixteen_bit_value(format);
+        std::vector<uint32_t> row(256);
+        for (int y = 0; y < 256; ++y) {
+            int x0 = y % 5, count = 256 - x0 - y % 19;
+            raster_read_row(&all.surface, x0, y, count, row.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(row[i], raster_read_pixel(&all.surface, x0 + i, y)) << format << " at " << x0 + i << "," << y;
+        }
+        // Each channel takes every value at every column of the dither matrix.
+        std::vector<uint32_t> colors(259);
+        for (int i = 0; i < 259; ++i)
+            colors[i] = raster_pack((i * 37) & 255, (i / 4) & 255, (i * 5 / 4 + 77) & 255, ((i / 4) * 3 + 1) & 255);
+        for (bool dither : {false, true}) {
+            TestSurface rows(300, 8, format), pixels(300, 8, format);
+            for (int y = 0; y < 8; ++y) {
+                int x0 = y % 4 + (y / 4) * 17, count = 259 - y % 3;
+                raster_write_row(&rows.surface, x0, y, count, colors.data(), dither);
+                for (int i = 0; i < count; ++i) raster_write_pixel(&pixels.surface, x0 + i, y, colors[i], dither);
+            }
+            EXPECT_EQ(rows.memory, pixels.memory) << "format " << format << " dither " << dither;
+        }
+    }
+}
+
+// The fused kernel of additive constant colours against a read, ONE/ONE blend and write
+// of each pixel, over every stored value; pixels outside the rows stay as they were.
+TEST(RasterFormats, FusedAdditiveStoreMatchesReadBlendAndWrite) {
+    const uint32_t constants[] = {0x00000000u, 0xFF010203u, 0x00FFFFFFu, 0x40808080u, 0x7F0B3C9Du, 0xFFF8FC04u};
+    for (uint32_t format : {RASTER_FMT_R5G6B5, RASTER_FMT_X1R5G5B5})
+        for (uint32_t constant : constants)
+            for (bool dither : {false, true}) {
+                TestSurface fused = every_sixteen_bit_value(format);
+                TestSurface expected = every_sixteen_bit_value(format);
+                for (int y = 0; y < 256; ++y) {
+                    int x0 = y % 7, count = 256 - x0 - y % 33;
+                    ASSERT_TRUE(raster_add_row(&fused.surface, x0, y, count, constant, dither));
+                    for (int x = x0; x < x0 + count; ++x) {
+                        uint32_t sum = raster_blend(constant, raster_read_pixel(&expected.surface, x, y),
+                                                    RASTER_BLEND_ONE, RASTER_BLEND_ONE, RASTER_BLENDOP_ADD);
+                        raster_write_pixel(&expected.surface, x, y, sum, dither);
+                    }
+                }
+                ASSERT_EQ(fused.memory, expected.memory) << format << " " << std::hex << constant << " " << dither;
+            }
+    TestSurface wide(4, 1, RASTER_FMT_X8R8G8B8);
+    EXPECT_FALSE(raster_add_row(&wide.surface, 0, 0, 4, 0xFF010101u, false));
+    EXPECT_EQ(wide.memory, std::vector<uint8_t>(16, 0));
+}
+
 // [SECTION] Multisampling
 
 // At 4 samples pixel (5, 5) has its samples at (4.875, 4.625), (5.375, 4.875),
