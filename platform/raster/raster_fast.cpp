@@ -260,7 +260,9 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
             fast_add_saturate(direct, ft.constant, count);
             return;
         }
-        if (!direct && !keep && ft.additive && raster_add_row(color, x, y, count, ft.constant[0], draw->state->ditherEnable != 0))
+        // On a 16-bit target the read, the addition and the dithered store are one pass.
+        if (!direct && !keep && ft.additive &&
+            raster_add_row(color, x, y, count, ft.constant[0], draw->state->ditherEnable != 0))
             return;
         std::memcpy(out, ft.constant, sizeof(uint32_t) * count);
     } else {
