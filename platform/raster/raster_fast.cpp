@@ -10,7 +10,9 @@
 // rows of tiles between the worker threads.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "raster/raster_internal.h"
@@ -29,19 +31,66 @@ RASTER_VECTOR_CLONES static void fast_add_saturate(uint32_t* dst, const uint32_t
     }
 }
 
+// dst = dst + color per byte, saturated at 255. Whole blocks of 16 pixels go byte by byte
+// against the colour repeated over a block, which becomes one saturating vector addition;
+// the last few pixels go four bytes at a time: the low seven bits of each byte are added
+// without carrying into the next, the top bit of the sum and the carry out of the byte
+// follow from the operands' top bits, and a carry sets the byte to 255.
+RASTER_VECTOR_CLONES static void fast_add_color(uint32_t* dst, uint32_t color, int count) {
+    uint8_t block[64];
+    for (int j = 0; j < 64; ++j) block[j] = (uint8_t)(color >> (8 * (j & 3)));
+    uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+    int blocks = count / 16;
+    for (int i = 0; i < blocks; ++i, d += 64) {
+        for (int j = 0; j < 64; ++j) {
+            uint8_t sum = (uint8_t)(d[j] + block[j]);
+            d[j] = sum < block[j] ? 255 : sum;
+        }
+    }
+    for (int i = 16 * blocks; i < count; ++i) {
+        uint32_t v = dst[i];
+        uint32_t sum = ((v & 0x7F7F7F7Fu) + (color & 0x7F7F7F7Fu)) ^ ((v ^ color) & 0x80808080u);
+        uint32_t carry = ((v & color) | ((v | color) & ~sum)) & 0x80808080u;
+        dst[i] = sum | ((carry >> 7) * 255u);
+    }
+}
+
 RASTER_VECTOR_CLONES static void fast_set_alpha(uint32_t* pixels, int count) {
     for (int i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
+}
+
+// [SECTION] Exact stepping
+
+// floor(n / d) for a numerator n that grows by a fixed step (d > 0), kept as a quotient
+// and a remainder so that each step is an addition and a comparison, not a division.
+struct FastDivision {
+    int64_t quotient;
+    int64_t remainder;            // 0 <= remainder < d
+    int64_t stepQuotient;
+    int64_t stepRemainder;        // 0 <= stepRemainder < d
+};
+
+static void fast_division_begin(FastDivision* s, int64_t n, int64_t step, int64_t d) {
+    s->quotient = raster_floor_div(n, d);
+    s->remainder = n - s->quotient * d;
+    s->stepQuotient = raster_floor_div(step, d);
+    s->stepRemainder = step - s->stepQuotient * d;
+}
+
+// Without a branch: whether the remainder wraps follows no pattern a predictor could learn.
+static inline void fast_division_next(FastDivision* s, int64_t d) {
+    s->remainder += s->stepRemainder;
+    int64_t wraps = s->remainder >= d;
+    s->quotient += s->stepQuotient + wraps;
+    s->remainder -= d & -wraps;
 }
 
 // [SECTION] Colour stepping
 
 // One colour along a row: per channel (blue, green, red, alpha) the numerator of
-// raster_interp_channel as quotient and remainder of the area, and their step per pixel.
+// raster_interp_channel divided by the area, stepped per pixel.
 struct FastColorStep {
-    int64_t quotient[4];
-    int64_t remainder[4];         // 0 <= remainder < area
-    int64_t stepQuotient[4];
-    int64_t stepRemainder[4];     // 0 <= stepRemainder < area
+    FastDivision channel[4];
     int64_t area;
 };
 
@@ -54,36 +103,26 @@ static void fast_color_begin(FastColorStep* s, const RasterTriangle* tri, const 
         int64_t c[3];
         for (int i = 0; i < 3; ++i) c[i] = raster_channel(color[i], 8 * ch);
         int64_t n = w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + tri->area / 2;
-        s->quotient[ch] = raster_floor_div(n, tri->area);
-        s->remainder[ch] = n - s->quotient[ch] * tri->area;
         int64_t dn = tri->edge[0].a * c[0] + tri->edge[1].a * c[1] + tri->edge[2].a * c[2];
-        s->stepQuotient[ch] = raster_floor_div(dn, tri->area);
-        s->stepRemainder[ch] = dn - s->stepQuotient[ch] * tri->area;
+        fast_division_begin(&s->channel[ch], n, dn, tri->area);
     }
 }
 
 static inline uint32_t fast_color_value(const FastColorStep* s) {
-    auto channel = [s](int ch) { return (int)std::clamp<int64_t>(s->quotient[ch], 0, 255); };
+    auto channel = [s](int ch) { return (int)std::clamp<int64_t>(s->channel[ch].quotient, 0, 255); };
     return raster_pack(channel(3), channel(2), channel(1), channel(0));
 }
 
 static inline void fast_color_next(FastColorStep* s) {
-    for (int ch = 0; ch < 4; ++ch) {
-        s->quotient[ch] += s->stepQuotient[ch];
-        s->remainder[ch] += s->stepRemainder[ch];
-        if (s->remainder[ch] >= s->area) {
-            s->remainder[ch] -= s->area;
-            ++s->quotient[ch];
-        }
-    }
+    for (FastDivision& channel : s->channel) fast_division_next(&channel, s->area);
 }
 
 // `count` (at most a span) steps at once; remainders stay far below 2^63.
 static void fast_color_skip(FastColorStep* s, int count) {
-    for (int ch = 0; ch < 4; ++ch) {
-        int64_t r = s->remainder[ch] + s->stepRemainder[ch] * count;
-        s->quotient[ch] += s->stepQuotient[ch] * count + r / s->area;
-        s->remainder[ch] = r % s->area;
+    for (FastDivision& channel : s->channel) {
+        int64_t r = channel.remainder + channel.stepRemainder * count;
+        channel.quotient += channel.stepQuotient * count + r / s->area;
+        channel.remainder = r % s->area;
     }
 }
 
@@ -98,7 +137,8 @@ struct FastTriangle {
     bool additive;                // ONE/ONE addition: a saturating add per byte
     bool stepDiffuse;             // colours vary over the triangle and must be stepped
     bool stepSpecular;
-    uint32_t constant[FAST_SPAN]; // the constant shade, alpha 255 where blending ignores it
+    bool addConstant;             // every covered pixel adds `constant`: no cursor needed
+    uint32_t constant;            // the constant shade, alpha 255 where blending ignores it
 };
 
 // Where a span stands: the weights and colours of its first pixel.
@@ -223,6 +263,19 @@ static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_
         src[i] = raster_blend(src[i], dst[i], state->srcBlend, state->destBlend, state->blendOp);
 }
 
+// Where a constant colour can be added in place: the scene buffer's row, or a 32-bit
+// target's (whose stored bits are the blend's result: the constant's alpha already makes
+// the result's alpha 255 where the target has none); NULL elsewhere.
+static uint32_t* fast_direct_row(const FastTriangle& ft, int x, int y) {
+    const RasterDraw* draw = ft.draw;
+    if (draw->sceneStore) return raster_scene_pixel(draw->target->scene, ft.tri->sample, x, y);
+    const RasterSurface& color = draw->colorPlane[ft.tri->sample];
+    if (raster_bytes_per_pixel(color.format) != 4) return nullptr;
+    uint8_t* row = (uint8_t*)color.pixels + (std::ptrdiff_t)y * color.pitch + (std::ptrdiff_t)x * 4;
+    if ((reinterpret_cast<uintptr_t>(row) & 3) != 0) return nullptr;
+    return reinterpret_cast<uint32_t*>(row);
+}
+
 // Shades, blends and stores the colour of `count` covered pixels of row y from x on;
 // `keep` (NULL: all) names the pixels that passed the depth test.
 static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCursor* at,
@@ -248,19 +301,12 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
     uint32_t out[FAST_SPAN];
     if (ft.tri->constantShade) {
         fast_skip_pixels(ft, at, count);
-        // The most common case: an additive constant colour, added straight into the scene
-        // or into a 32-bit target (whose stored bits are the blend's result: the constant's
-        // alpha already makes the result's alpha 255 where the target has none).
-        uint32_t* direct = sceneRow;
-        if (!direct && raster_bytes_per_pixel(color->format) == 4) {
-            uint8_t* row = (uint8_t*)color->pixels + (std::ptrdiff_t)y * color->pitch + (std::ptrdiff_t)x * 4;
-            if ((reinterpret_cast<uintptr_t>(row) & 3) == 0) direct = reinterpret_cast<uint32_t*>(row);
-        }
+        uint32_t* direct = fast_direct_row(ft, x, y);
         if (direct && !keep && ft.additive) {
-            fast_add_saturate(direct, ft.constant, count);
+            fast_add_color(direct, ft.constant, count);
             return;
         }
-        std::memcpy(out, ft.constant, sizeof(uint32_t) * count);
+        std::fill(out, out + count, ft.constant);
     } else {
         fast_shade(ft, count, at, keep, out);
     }
@@ -308,10 +354,22 @@ static void fast_span(FastTriangle& ft, int x, int y, int count, FastCursor* at)
 
 // [SECTION] Triangles
 
-// Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
-static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
-    const RasterState* state = draw->state;
+// A triangle on its way down its rows: what its spans share, and each edge's bound on the
+// columns of the current row, stepped exactly from row to row so that no row divides.
+// Edge i bounds them by floor(n / |a|) for n = b * py + c - bias (its value less the bias
+// at column 0): from below by -floor(n / a) where a > 0, from above by floor(n / -a)
+// where a < 0; a horizontal edge (a = 0, divided by 1) admits the row when n >= 0.
+struct FastRows {
     FastTriangle ft;
+    FastDivision bound[3];
+    int64_t divisor[3];
+    int y;                        // the row being drawn
+};
+
+// Prepares the triangle's rows from row y0 on.
+static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const RasterTriangle* tri, int y0) {
+    const RasterState* state = draw->state;
+    FastTriangle& ft = rows->ft;
     ft.draw = draw;
     ft.tri = tri;
     // A depth between the vertices' own stays inside 0..1 when theirs do (the weights are
@@ -326,25 +384,58 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
     ft.stepDiffuse = !tri->constantShade && !tri->constantDiffuse;
     ft.stepSpecular = !tri->constantShade && !tri->constantSpecular;
     // Added to a destination whose alpha reads as 255, any source alpha gives 255.
-    uint32_t constant = tri->shade | (ft.additive && !draw->targetHasAlpha ? 0xFF000000u : 0u);
-    if (tri->constantShade) std::fill(ft.constant, ft.constant + FAST_SPAN, constant);
+    ft.constant = tri->shade | (ft.additive && !draw->targetHasAlpha ? 0xFF000000u : 0u);
+    ft.addConstant = tri->constantShade && ft.additive && !ft.perPixelDepth;
 
+    rows->y = y0;
+    for (int i = 0; i < 3; ++i) {
+        const RasterEdge& e = tri->edge[i];
+        rows->divisor[i] = e.a == 0 ? 1 : std::abs(e.a);
+        fast_division_begin(&rows->bound[i], e.b * rows->y + e.c - e.bias, e.b, rows->divisor[i]);
+    }
+}
+
+// Draws pixels x0..x1 of the triangle's current row through the span kernels.
+static void fast_rows_spans(FastRows* rows, int x0, int x1) {
+    FastTriangle& ft = rows->ft;
+    const RasterTriangle* tri = ft.tri;
+    FastCursor at;
+    int64_t centre[3];
+    for (int i = 0; i < 3; ++i) {
+        const RasterEdge& e = tri->edge[i];
+        const FastDivision& bound = rows->bound[i];
+        at.w[i] = e.a * x0 + bound.quotient * rows->divisor[i] + bound.remainder + e.bias;
+        centre[i] = at.w[i] - tri->shadeShift[i];
+    }
+    if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, centre);
+    if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, centre);
+    for (int x = x0; x <= x1; x += FAST_SPAN) fast_span(ft, x, rows->y, std::min(FAST_SPAN, x1 - x + 1), &at);
+}
+
+// Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
+static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
+    FastRows rows;
+    fast_rows_begin(&rows, draw, tri, std::max(tri->minY, y0));
+    const FastTriangle& ft = rows.ft;
     uint64_t fragments = 0;
-    for (int py = std::max(tri->minY, y0); py <= std::min(tri->maxY, y1); ++py) {
+    for (int last = std::min(tri->maxY, y1); rows.y <= last; ++rows.y) {
         int64_t x0 = tri->minX, x1 = tri->maxX;
-        for (const RasterEdge& e : tri->edge) raster_edge_row_exact(e, py, &x0, &x1);
-        if (x0 > x1) continue;
-        fragments += (uint64_t)(x1 - x0 + 1);
-        FastCursor at;
-        int64_t centre[3];
         for (int i = 0; i < 3; ++i) {
-            at.w[i] = raster_edge_eval(tri->edge[i], (int)x0, py);
-            centre[i] = at.w[i] - tri->shadeShift[i];
+            int64_t bound = rows.bound[i].quotient;
+            if (tri->edge[i].a > 0) x0 = std::max(x0, -bound);
+            else if (tri->edge[i].a < 0) x1 = std::min(x1, bound);
+            else if (bound < 0) x1 = x0 - 1;
         }
-        if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, centre);
-        if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, centre);
-        for (int x = (int)x0; x <= (int)x1; x += FAST_SPAN)
-            fast_span(ft, x, py, std::min(FAST_SPAN, (int)x1 - x + 1), &at);
+        if (x0 <= x1) {
+            fragments += (uint64_t)(x1 - x0 + 1);
+            // The demonstration's case: the whole span is one addition in place.
+            uint32_t* direct = ft.addConstant ? fast_direct_row(ft, (int)x0, rows.y) : nullptr;
+            if (direct && draw->sceneStore)
+                raster_scene_load_rect(draw->target, (int)x0, rows.y, (int)x1 + 1, rows.y + 1);
+            if (direct) fast_add_color(direct, ft.constant, (int)(x1 - x0 + 1));
+            else fast_rows_spans(&rows, (int)x0, (int)x1);
+        }
+        for (int i = 0; i < 3; ++i) fast_division_next(&rows.bound[i], rows.divisor[i]);
     }
     return fragments;
 }
@@ -355,18 +446,18 @@ struct FastDraw {
     const RasterDraw* draw;
     const RasterTriangle* triangles;
     int count;
-    int firstBand, lastBand;                  // rows of tiles the triangles meet
-    int workers;
+    std::atomic<int> nextBand;                // the next row of tiles to hand out
+    int lastBand;                             // the last row of tiles the triangles meet
     uint64_t fragments[RASTER_MAX_THREADS];   // per worker
 };
 
-// A worker draws its rows of tiles one at a time, every triangle in order on each: the
-// row of tiles stays in the cache while all the triangles blend into it.
+// A worker takes rows of tiles one at a time, as it becomes free, so a worker that starts
+// late or meets fewer triangles takes more of them. It draws every triangle in order on
+// each: the row of tiles stays in the cache while all the triangles blend into it.
 static void fast_draw_worker(void* context, int worker) {
     FastDraw* job = static_cast<FastDraw*>(context);
     uint64_t fragments = 0;
-    int band = job->firstBand + ((worker - job->firstBand) % job->workers + job->workers) % job->workers;
-    for (; band <= job->lastBand; band += job->workers) {
+    for (int band = job->nextBand++; band <= job->lastBand; band = job->nextBand++) {
         int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
         for (int i = 0; i < job->count; ++i) {
             const RasterTriangle* tri = &job->triangles[i];
@@ -380,13 +471,19 @@ void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, i
     // Every worker owns whole rows of tiles, so each tile of the scene buffer is loaded and
     // written by one thread, and draws the triangles in order. A draw within one row of
     // tiles is not worth waking the others for.
-    FastDraw job = {draw, triangles, count, triangles[0].minY / RASTER_TILE_SIZE,
-                    triangles[0].maxY / RASTER_TILE_SIZE, 1, {}};
+    FastDraw job;
+    job.draw = draw;
+    job.triangles = triangles;
+    job.count = count;
+    int firstBand = triangles[0].minY / RASTER_TILE_SIZE;
+    job.lastBand = triangles[0].maxY / RASTER_TILE_SIZE;
     for (int i = 1; i < count; ++i) {
-        job.firstBand = std::min(job.firstBand, triangles[i].minY / RASTER_TILE_SIZE);
+        firstBand = std::min(firstBand, triangles[i].minY / RASTER_TILE_SIZE);
         job.lastBand = std::max(job.lastBand, triangles[i].maxY / RASTER_TILE_SIZE);
     }
-    job.workers = std::min(raster_threads(), job.lastBand - job.firstBand + 1);
-    raster_workers_run(job.workers, fast_draw_worker, &job);
-    for (int w = 0; w < job.workers; ++w) raster_stats().fragments += job.fragments[w];
+    job.nextBand = firstBand;
+    std::fill(job.fragments, job.fragments + RASTER_MAX_THREADS, 0);
+    int workers = std::min(raster_threads(), job.lastBand - firstBand + 1);
+    raster_workers_run(workers, fast_draw_worker, &job);
+    for (int w = 0; w < workers; ++w) raster_stats().fragments += job.fragments[w];
 }
