@@ -1,7 +1,8 @@
 // The fast rasterizer: the reference's bytes, produced a row span at a time.
 //
-// Coverage: each row's span comes exactly from the three edge functions, so no pixel centre
-// is tested on its own. Colours: the numerator of raster_interp_channel is stepped along the
+// Coverage: each row's span comes exactly from the three edge functions, whose bounds on the
+// columns are stepped from row to row without dividing, so no pixel centre is tested on its
+// own. Colours: the numerator of raster_interp_channel is stepped along the
 // span as a quotient and a remainder of the area, which gives the reference's rounded
 // division without dividing per pixel. Depth and texture coordinates are interpolated for
 // a whole span with the reference's own floating-point operations; sampling and the colour
