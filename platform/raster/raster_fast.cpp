@@ -140,6 +140,10 @@ struct FastTriangle {
     bool stepSpecular;
     bool addConstant;             // every covered pixel adds `constant`: no cursor needed
     uint32_t constant;            // the constant shade, alpha 255 where blending ignores it
+    // Pixel (0, 0) of the 32-bit pixels the constant can be added to in place (the scene
+    // buffer's plane, or a 32-bit target with aligned rows), NULL when there are none.
+    uint8_t* inPlace;
+    std::ptrdiff_t inPlacePitch;  // bytes from one of those rows to the next
 };
 
 // Where a span stands: the weights and colours of its first pixel.
@@ -264,17 +268,29 @@ static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_
         src[i] = raster_blend(src[i], dst[i], state->srcBlend, state->destBlend, state->blendOp);
 }
 
-// Where a constant colour can be added in place: the scene buffer's row, or a 32-bit
-// target's (whose stored bits are the blend's result: the constant's alpha already makes
-// the result's alpha 255 where the target has none); NULL elsewhere.
-static uint32_t* fast_direct_row(const FastTriangle& ft, int x, int y) {
-    const RasterDraw* draw = ft.draw;
-    if (draw->sceneStore) return raster_scene_pixel(draw->target->scene, ft.tri->sample, x, y);
-    const RasterSurface& color = draw->colorPlane[ft.tri->sample];
-    if (raster_bytes_per_pixel(color.format) != 4) return nullptr;
-    uint8_t* row = (uint8_t*)color.pixels + (std::ptrdiff_t)y * color.pitch + (std::ptrdiff_t)x * 4;
-    if ((reinterpret_cast<uintptr_t>(row) & 3) != 0) return nullptr;
-    return reinterpret_cast<uint32_t*>(row);
+// Finds where a constant colour can be added in place: in the scene buffer, or in a 32-bit
+// target, whose stored bits are the blend's result (the constant's alpha already makes the
+// result's alpha 255 where the target has none).
+static void fast_find_in_place(FastTriangle* ft) {
+    const RasterDraw* draw = ft->draw;
+    int sample = ft->tri->sample;
+    const RasterSurface& color = draw->colorPlane[sample];
+    ft->inPlace = nullptr;
+    ft->inPlacePitch = 0;
+    if (draw->sceneStore) {
+        ft->inPlace = reinterpret_cast<uint8_t*>(raster_scene_pixel(draw->target->scene, sample, 0, 0));
+        ft->inPlacePitch = (std::ptrdiff_t)draw->target->scene->width * 4;
+    } else if (raster_bytes_per_pixel(color.format) == 4 && (reinterpret_cast<uintptr_t>(color.pixels) & 3) == 0 &&
+               (color.pitch & 3) == 0) {
+        ft->inPlace = static_cast<uint8_t*>(color.pixels);
+        ft->inPlacePitch = color.pitch;
+    }
+}
+
+// Pixel (x, y) where the constant colour can be added in place, NULL if it cannot.
+static inline uint32_t* fast_direct_row(const FastTriangle& ft, int x, int y) {
+    if (!ft.inPlace) return nullptr;
+    return reinterpret_cast<uint32_t*>(ft.inPlace + (std::ptrdiff_t)y * ft.inPlacePitch) + x;
 }
 
 // Shades, blends and stores the colour of `count` covered pixels of row y from x on;
@@ -388,6 +404,7 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
     // Added to a destination whose alpha reads as 255, any source alpha gives 255.
     ft.constant = tri->shade | (ft.additive && !draw->targetHasAlpha ? 0xFF000000u : 0u);
     ft.addConstant = tri->constantShade && ft.additive && !ft.perPixelDepth;
+    fast_find_in_place(&ft);
 
     rows->y = y0;
     rows->loadedFirst = 0;
