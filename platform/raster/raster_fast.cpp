@@ -2,9 +2,9 @@
 //
 // Coverage: each row's span comes exactly from the three edge functions, whose bounds on the
 // columns are stepped from row to row without dividing, so no pixel centre is tested on its
-// own. Colours: the numerator of raster_interp_channel is stepped along the
-// span as a quotient and a remainder of the area, which gives the reference's rounded
-// division without dividing per pixel. Depth and texture coordinates are interpolated for
+// own. Colours: the numerator of raster_interp_channel is stepped along the span as a
+// quotient and a remainder of the area, which gives the reference's rounded division
+// without dividing per pixel. Depth and texture coordinates are interpolated for
 // a whole span with the reference's own floating-point operations; sampling and the colour
 // pipeline are the shared per-pixel functions. Blending and the pixel store work on whole
 // spans through loops compiled for the processor's vector units. Draws are shared out by
