@@ -11,7 +11,6 @@
 // [SECTION] Scene buffer
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -750,23 +749,23 @@ static int raster_pass_workers(const RasterTarget* target, int tileRows) {
     return target->reference ? 1 : std::min(raster_threads(), tileRows);
 }
 
-// A clear's rectangle, filled by rows of tiles as the workers take them: in the scene
-// buffer with `value`, or in every sample plane of the colour surface by copying the
-// rectangle's first row, which holds the cleared colour already.
+// A clear's rectangle, filled by rows of tiles: in the scene buffer with `value`, or in
+// every sample plane of the colour surface by copying the rectangle's first row, which
+// holds the cleared colour already.
 struct RasterFillJob {
     RasterSceneBuffer* scene;     // NULL: the colour surface
     RasterSurface* surface;
     int x0, y0, x1, y1;
     uint32_t value;               // the scene buffer's colour
-    std::atomic<int> nextBand;    // the next row of tiles to take
+    int workers;
 };
 
-static void raster_fill_worker(void* context, int) {
-    RasterFillJob* job = static_cast<RasterFillJob*>(context);
+static void raster_fill_worker(void* context, int worker) {
+    const RasterFillJob* job = static_cast<const RasterFillJob*>(context);
     RasterSceneBuffer* scene = job->scene;
     RasterSurface* surface = job->surface;
-    int lastBand = (job->y1 - 1) / RASTER_TILE_SIZE;
-    for (int band = job->nextBand++; band <= lastBand; band = job->nextBand++) {
+    int band = raster_first_owned_band(job->y0 / RASTER_TILE_SIZE, worker, job->workers);
+    for (; band <= (job->y1 - 1) / RASTER_TILE_SIZE; band += job->workers) {
         int yEnd = std::min(job->y1, (band + 1) * RASTER_TILE_SIZE);
         for (int y = std::max(job->y0, band * RASTER_TILE_SIZE); y < yEnd; ++y) {
             if (scene) {
@@ -841,10 +840,9 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
                 raster_fill_first_row(&plane, x0, y0, x1, color);
             }
         }
-        RasterFillJob job = {scene, surface, x0, y0, x1, y1, raster_stored_color(surface->format, color), {}};
-        job.nextBand = y0 / RASTER_TILE_SIZE;
-        int workers = raster_pass_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1);
-        raster_workers_run(workers, raster_fill_worker, &job);
+        RasterFillJob job = {scene, surface, x0, y0, x1, y1, raster_stored_color(surface->format, color),
+                             raster_pass_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
+        raster_workers_run(job.workers, raster_fill_worker, &job);
     }
     RasterSurface* depth = target->depth;
     if ((flags & (RASTER_CLEAR_ZBUFFER | RASTER_CLEAR_STENCIL)) && depth &&

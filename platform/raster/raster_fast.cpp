@@ -11,7 +11,6 @@
 // rows of tiles between the worker threads.
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -479,18 +478,18 @@ struct FastDraw {
     const RasterDraw* draw;
     const RasterTriangle* triangles;
     int count;
-    std::atomic<int> nextBand;                // the next row of tiles to hand out
-    int lastBand;                             // the last row of tiles the triangles meet
+    int firstBand, lastBand;                  // rows of tiles the triangles meet
+    int workers;
     uint64_t fragments[RASTER_MAX_THREADS];   // per worker
 };
 
-// A worker takes rows of tiles one at a time, as it becomes free, so a worker that starts
-// late or meets fewer triangles takes more of them. It draws every triangle in order on
-// each: the row of tiles stays in the cache while all the triangles blend into it.
+// A worker draws its rows of tiles one at a time, every triangle in order on each: the row
+// of tiles stays in the cache while all the triangles blend into it.
 static void fast_draw_worker(void* context, int worker) {
     FastDraw* job = static_cast<FastDraw*>(context);
     uint64_t fragments = 0;
-    for (int band = job->nextBand++; band <= job->lastBand; band = job->nextBand++) {
+    int band = raster_first_owned_band(job->firstBand, worker, job->workers);
+    for (; band <= job->lastBand; band += job->workers) {
         int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
         for (int i = 0; i < job->count; ++i) {
             const RasterTriangle* tri = &job->triangles[i];
@@ -508,15 +507,13 @@ void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, i
     job.draw = draw;
     job.triangles = triangles;
     job.count = count;
-    int firstBand = triangles[0].minY / RASTER_TILE_SIZE;
+    job.firstBand = triangles[0].minY / RASTER_TILE_SIZE;
     job.lastBand = triangles[0].maxY / RASTER_TILE_SIZE;
     for (int i = 1; i < count; ++i) {
-        firstBand = std::min(firstBand, triangles[i].minY / RASTER_TILE_SIZE);
+        job.firstBand = std::min(job.firstBand, triangles[i].minY / RASTER_TILE_SIZE);
         job.lastBand = std::max(job.lastBand, triangles[i].maxY / RASTER_TILE_SIZE);
     }
-    job.nextBand = firstBand;
-    std::fill(job.fragments, job.fragments + RASTER_MAX_THREADS, 0);
-    int workers = std::min(raster_threads(), job.lastBand - firstBand + 1);
-    raster_workers_run(workers, fast_draw_worker, &job);
-    for (int w = 0; w < workers; ++w) raster_stats().fragments += job.fragments[w];
+    job.workers = std::min(raster_threads(), job.lastBand - job.firstBand + 1);
+    raster_workers_run(job.workers, fast_draw_worker, &job);
+    for (int w = 0; w < job.workers; ++w) raster_stats().fragments += job.fragments[w];
 }
