@@ -742,10 +742,10 @@ static bool raster_clip_rect(const RasterRect* rect, int width, int height, int*
     return *x0 < *x1 && *y0 < *y1;
 }
 
-// Passes over the scene buffer or the colour surface (the write-back, a clear's fill) run
-// on the fast path's workers, a row of tiles each at a time, when they span `tileRows`
-// rows of tiles; the reference path keeps to the calling thread.
-static int raster_pass_workers(const RasterTarget* target, int tileRows) {
+// Passes over the scene buffer (the write-back, a clear's fill) and a clear's fill of the
+// colour surface run on the fast path's workers, a row of tiles each at a time, when they
+// span `tileRows` rows of tiles; the reference path keeps to the calling thread.
+static int raster_scene_workers(const RasterTarget* target, int tileRows) {
     return target->reference ? 1 : std::min(raster_threads(), tileRows);
 }
 
@@ -841,7 +841,7 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
             }
         }
         RasterFillJob job = {scene, surface, x0, y0, x1, y1, raster_stored_color(surface->format, color),
-                             raster_pass_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
+                             raster_scene_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
         raster_workers_run(job.workers, raster_fill_worker, &job);
     }
     RasterSurface* depth = target->depth;
@@ -963,6 +963,6 @@ void raster_scene_flush(RasterTarget* target, bool dither) {
     if (!color || color->width != scene->width || color->height != scene->height ||
         color->samples != scene->samples)
         return;
-    RasterFlushJob job = {target, dither, raster_pass_workers(target, scene->tilesY)};
+    RasterFlushJob job = {target, dither, raster_scene_workers(target, scene->tilesY)};
     raster_workers_run(job.workers, raster_flush_worker, &job);
 }

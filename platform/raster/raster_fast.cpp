@@ -483,8 +483,8 @@ struct FastDraw {
     uint64_t fragments[RASTER_MAX_THREADS];   // per worker
 };
 
-// A worker draws its rows of tiles one at a time, every triangle in order on each: the row
-// of tiles stays in the cache while all the triangles blend into it.
+// A worker draws its rows of tiles one at a time, every triangle in order on each: the
+// row of tiles stays in the cache while all the triangles blend into it.
 static void fast_draw_worker(void* context, int worker) {
     FastDraw* job = static_cast<FastDraw*>(context);
     uint64_t fragments = 0;
@@ -503,12 +503,8 @@ void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, i
     // Every worker owns whole rows of tiles, so each tile of the scene buffer is loaded and
     // written by one thread, and draws the triangles in order. A draw within one row of
     // tiles is not worth waking the others for.
-    FastDraw job;
-    job.draw = draw;
-    job.triangles = triangles;
-    job.count = count;
-    job.firstBand = triangles[0].minY / RASTER_TILE_SIZE;
-    job.lastBand = triangles[0].maxY / RASTER_TILE_SIZE;
+    FastDraw job = {draw, triangles, count, triangles[0].minY / RASTER_TILE_SIZE,
+                    triangles[0].maxY / RASTER_TILE_SIZE, 1, {}};
     for (int i = 1; i < count; ++i) {
         job.firstBand = std::min(job.firstBand, triangles[i].minY / RASTER_TILE_SIZE);
         job.lastBand = std::max(job.lastBand, triangles[i].maxY / RASTER_TILE_SIZE);
