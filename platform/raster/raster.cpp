@@ -937,43 +937,59 @@ static bool raster_clip_rect(const RasterRect* rect, int width, int height, int*
     return *x0 < *x1 && *y0 < *y1;
 }
 
-// Passes over the scene buffer (the write-back, a clear's fill) run on the fast path's
-// workers, a row of tiles each at a time, when they span `tileRows` rows of tiles; the
-// reference path keeps to the calling thread.
+// Passes over the scene buffer (the write-back, a clear's fill) and a clear's fill of the
+// colour surface run on the fast path's workers, a row of tiles each at a time, when they
+// span `tileRows` rows of tiles; the reference path keeps to the calling thread.
 static int raster_scene_workers(const RasterTarget* target, int tileRows) {
     return target->reference ? 1 : std::min(raster_threads(), tileRows);
 }
 
-// A clear's rectangle of the scene buffer, filled by rows of tiles.
+// A clear's rectangle, filled by rows of tiles: in the scene buffer with `value`, or in
+// every sample plane of the colour surface by copying the rectangle's first row, which
+// holds the cleared colour already.
 struct RasterFillJob {
-    RasterSceneBuffer* scene;
+    RasterSceneBuffer* scene;     // NULL: the colour surface
+    RasterSurface* surface;
     int x0, y0, x1, y1;
-    uint32_t value;
+    uint32_t value;               // the scene buffer's colour
     int workers;
 };
 
 static void raster_fill_worker(void* context, int worker) {
     const RasterFillJob* job = static_cast<const RasterFillJob*>(context);
     RasterSceneBuffer* scene = job->scene;
-    for (int y = job->y0; y < job->y1; ++y) {
-        if ((y / RASTER_TILE_SIZE) % job->workers != worker) continue;
-        for (int sample = 0; sample < scene->samples; ++sample)
-            std::fill(raster_scene_pixel(scene, sample, job->x0, y), raster_scene_pixel(scene, sample, job->x1, y),
-                      job->value);
+    RasterSurface* surface = job->surface;
+    int band = raster_first_owned_band(job->y0 / RASTER_TILE_SIZE, worker, job->workers);
+    for (; band <= (job->y1 - 1) / RASTER_TILE_SIZE; band += job->workers) {
+        int yEnd = std::min(job->y1, (band + 1) * RASTER_TILE_SIZE);
+        for (int y = std::max(job->y0, band * RASTER_TILE_SIZE); y < yEnd; ++y) {
+            if (scene) {
+                for (int sample = 0; sample < scene->samples; ++sample)
+                    std::fill(raster_scene_pixel(scene, sample, job->x0, y),
+                              raster_scene_pixel(scene, sample, job->x1, y), job->value);
+                continue;
+            }
+            if (y == job->y0) continue;
+            for (int sample = 0; sample < surface->samples; ++sample) {
+                RasterSurface plane = raster_sample_plane(surface, sample);
+                size_t rowBytes = (size_t)(job->x1 - job->x0) * raster_bytes_per_pixel(plane.format);
+                std::memcpy(raster_pixel_address(&plane, job->x0, y), raster_pixel_address(&plane, job->x0, job->y0),
+                            rowBytes);
+            }
+        }
     }
 }
 
-// Fills the rectangle of a one-sample colour surface with `color`, converted by truncation.
-static void raster_fill_surface(RasterSurface* surface, int x0, int y0, int x1, int y1, uint32_t color) {
-    // Without dither every pixel stores the same bits: encode once, double the copy along
-    // the first row, then copy that row down.
+// Fills the first row of the rectangle of a one-sample colour surface with `color`,
+// converted by truncation.
+static void raster_fill_first_row(RasterSurface* surface, int x0, int y0, int x1, uint32_t color) {
+    // Without dither every pixel stores the same bits: encode once, then double the copy.
     int bytes = raster_bytes_per_pixel(surface->format);
     raster_write_pixel(surface, x0, y0, color, false);
     uint8_t* first = raster_pixel_address(surface, x0, y0);
     size_t rowBytes = (size_t)(x1 - x0) * bytes;
     for (size_t done = bytes; done < rowBytes; done *= 2)
         std::memcpy(first + done, first, std::min(done, rowBytes - done));
-    for (int y = y0 + 1; y < y1; ++y) std::memcpy(raster_pixel_address(surface, x0, y), first, rowBytes);
 }
 
 // Clears the rectangle of a one-sample depth surface: `keep` selects the bits of each
@@ -1001,8 +1017,8 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
     RasterSurface* surface = target->color;
     if ((flags & RASTER_CLEAR_TARGET) && surface && raster_format_is_color_target(surface->format) &&
         raster_clip_rect(rect, surface->width, surface->height, &x0, &y0, &x1, &y1)) {
-        RasterSceneBuffer* scene = target->scene;
-        if (raster_scene_matches(scene, surface)) {
+        RasterSceneBuffer* scene = raster_scene_matches(target->scene, surface) ? target->scene : nullptr;
+        if (scene) {
             // Tiles the clear covers whole are not read from the target first.
             for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
                 for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
@@ -1013,15 +1029,15 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
                 }
             }
             raster_scene_load_rect(target, x0, y0, x1, y1);
-            RasterFillJob job = {scene, x0, y0, x1, y1, raster_stored_color(surface->format, color),
-                                 raster_scene_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
-            raster_workers_run(job.workers, raster_fill_worker, &job);
         } else {
             for (int sample = 0; sample < surface->samples; ++sample) {
                 RasterSurface plane = raster_sample_plane(surface, sample);
-                raster_fill_surface(&plane, x0, y0, x1, y1, color);
+                raster_fill_first_row(&plane, x0, y0, x1, color);
             }
         }
+        RasterFillJob job = {scene, surface, x0, y0, x1, y1, raster_stored_color(surface->format, color),
+                             raster_scene_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
+        raster_workers_run(job.workers, raster_fill_worker, &job);
     }
     RasterSurface* depth = target->depth;
     if ((flags & (RASTER_CLEAR_ZBUFFER | RASTER_CLEAR_STENCIL)) && depth &&

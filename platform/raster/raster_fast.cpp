@@ -1,9 +1,10 @@
 // The fast rasterizer: the reference's bytes, produced a row span at a time.
 //
-// Coverage: each row's span comes exactly from the three edge functions, so no pixel centre
-// is tested on its own. Colours: the numerator of raster_interp_channel is stepped along the
-// span as a quotient and a remainder of the area, which gives the reference's rounded
-// division without dividing per pixel. Depth and texture coordinates are interpolated for
+// Coverage: each row's span comes exactly from the three edge functions, whose bounds on the
+// columns are stepped from row to row without dividing, so no pixel centre is tested on its
+// own. Colours: the numerator of raster_interp_channel is stepped along the span as a
+// quotient and a remainder of the area, which gives the reference's rounded division
+// without dividing per pixel. Depth and texture coordinates are interpolated for
 // a whole span with the reference's own floating-point operations; sampling and the colour
 // pipeline are the shared per-pixel functions. Blending and the pixel store work on whole
 // spans through loops compiled for the processor's vector units. Draws are shared out by
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "raster/raster_internal.h"
@@ -29,19 +31,66 @@ RASTER_VECTOR_CLONES static void fast_add_saturate(uint32_t* dst, const uint32_t
     }
 }
 
+// dst = dst + color per byte, saturated at 255. Whole blocks of 16 pixels go byte by byte
+// against the colour repeated over a block, which becomes one saturating vector addition;
+// the last few pixels go four bytes at a time: the low seven bits of each byte are added
+// without carrying into the next, the top bit of the sum and the carry out of the byte
+// follow from the operands' top bits, and a carry sets the byte to 255.
+RASTER_VECTOR_CLONES static void fast_add_color(uint32_t* dst, uint32_t color, int count) {
+    uint8_t block[64];
+    for (int j = 0; j < 64; ++j) block[j] = (uint8_t)(color >> (8 * (j & 3)));
+    uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+    int blocks = count / 16;
+    for (int i = 0; i < blocks; ++i, d += 64) {
+        for (int j = 0; j < 64; ++j) {
+            uint8_t sum = (uint8_t)(d[j] + block[j]);
+            d[j] = sum < block[j] ? 255 : sum;
+        }
+    }
+    for (int i = 16 * blocks; i < count; ++i) {
+        uint32_t v = dst[i];
+        uint32_t sum = ((v & 0x7F7F7F7Fu) + (color & 0x7F7F7F7Fu)) ^ ((v ^ color) & 0x80808080u);
+        uint32_t carry = ((v & color) | ((v | color) & ~sum)) & 0x80808080u;
+        dst[i] = sum | ((carry >> 7) * 255u);
+    }
+}
+
 RASTER_VECTOR_CLONES static void fast_set_alpha(uint32_t* pixels, int count) {
     for (int i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
+}
+
+// [SECTION] Exact stepping
+
+// floor(n / d) for a numerator n that grows by a fixed step (d > 0), kept as a quotient
+// and a remainder so that each step is an addition and a comparison, not a division.
+struct FastDivision {
+    int64_t quotient;
+    int64_t remainder;            // 0 <= remainder < d
+    int64_t stepQuotient;
+    int64_t stepRemainder;        // 0 <= stepRemainder < d
+};
+
+static void fast_division_begin(FastDivision* s, int64_t n, int64_t step, int64_t d) {
+    s->quotient = raster_floor_div(n, d);
+    s->remainder = n - s->quotient * d;
+    s->stepQuotient = raster_floor_div(step, d);
+    s->stepRemainder = step - s->stepQuotient * d;
+}
+
+// Without a branch: whether the remainder wraps follows no pattern a predictor could learn.
+static inline void fast_division_next(FastDivision* s, int64_t d) {
+    s->remainder += s->stepRemainder;
+    int64_t wraps = s->remainder >= d;
+    s->quotient += s->stepQuotient + wraps;
+    s->remainder -= d & -wraps;
 }
 
 // [SECTION] Colour stepping
 
 // One colour along a row: per channel (blue, green, red, alpha) the numerator of
-// raster_interp_channel as quotient and remainder of the area, and their step per pixel.
+// raster_interp_channel divided by the area, stepped per pixel.
 struct FastColorStep {
-    int64_t quotient[4];
-    int64_t remainder[4];         // 0 <= remainder < area
-    int64_t stepQuotient[4];
-    int64_t stepRemainder[4];     // 0 <= stepRemainder < area
+    FastDivision channel[4];
     int64_t area;
 };
 
@@ -54,36 +103,26 @@ static void fast_color_begin(FastColorStep* s, const RasterTriangle* tri, const 
         int64_t c[3];
         for (int i = 0; i < 3; ++i) c[i] = raster_channel(color[i], 8 * ch);
         int64_t n = w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + tri->area / 2;
-        s->quotient[ch] = raster_floor_div(n, tri->area);
-        s->remainder[ch] = n - s->quotient[ch] * tri->area;
         int64_t dn = tri->edge[0].a * c[0] + tri->edge[1].a * c[1] + tri->edge[2].a * c[2];
-        s->stepQuotient[ch] = raster_floor_div(dn, tri->area);
-        s->stepRemainder[ch] = dn - s->stepQuotient[ch] * tri->area;
+        fast_division_begin(&s->channel[ch], n, dn, tri->area);
     }
 }
 
 static inline uint32_t fast_color_value(const FastColorStep* s) {
-    auto channel = [s](int ch) { return (int)std::clamp<int64_t>(s->quotient[ch], 0, 255); };
+    auto channel = [s](int ch) { return (int)std::clamp<int64_t>(s->channel[ch].quotient, 0, 255); };
     return raster_pack(channel(3), channel(2), channel(1), channel(0));
 }
 
 static inline void fast_color_next(FastColorStep* s) {
-    for (int ch = 0; ch < 4; ++ch) {
-        s->quotient[ch] += s->stepQuotient[ch];
-        s->remainder[ch] += s->stepRemainder[ch];
-        if (s->remainder[ch] >= s->area) {
-            s->remainder[ch] -= s->area;
-            ++s->quotient[ch];
-        }
-    }
+    for (FastDivision& channel : s->channel) fast_division_next(&channel, s->area);
 }
 
 // `count` (at most a span) steps at once; remainders stay far below 2^63.
 static void fast_color_skip(FastColorStep* s, int count) {
-    for (int ch = 0; ch < 4; ++ch) {
-        int64_t r = s->remainder[ch] + s->stepRemainder[ch] * count;
-        s->quotient[ch] += s->stepQuotient[ch] * count + r / s->area;
-        s->remainder[ch] = r % s->area;
+    for (FastDivision& channel : s->channel) {
+        int64_t r = channel.remainder + channel.stepRemainder * count;
+        channel.quotient += channel.stepQuotient * count + r / s->area;
+        channel.remainder = r % s->area;
     }
 }
 
@@ -98,7 +137,12 @@ struct FastTriangle {
     bool additive;                // ONE/ONE addition: a saturating add per byte
     bool stepDiffuse;             // colours vary over the triangle and must be stepped
     bool stepSpecular;
-    uint32_t constant[FAST_SPAN]; // the constant shade, alpha 255 where blending ignores it
+    bool addConstant;             // every covered pixel adds `constant`: no cursor needed
+    uint32_t constant;            // the constant shade, alpha 255 where blending ignores it
+    // Pixel (0, 0) of the 32-bit pixels the constant can be added to in place (the scene
+    // buffer's plane, or a 32-bit target with aligned rows), NULL when there are none.
+    uint8_t* inPlace;
+    std::ptrdiff_t inPlacePitch;  // bytes from one of those rows to the next
 };
 
 // Where a span stands: the weights and colours of its first pixel.
@@ -223,6 +267,31 @@ static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_
         src[i] = raster_blend(src[i], dst[i], state->srcBlend, state->destBlend, state->blendOp);
 }
 
+// Finds where a constant colour can be added in place: in the scene buffer, or in a 32-bit
+// target, whose stored bits are the blend's result (the constant's alpha already makes the
+// result's alpha 255 where the target has none).
+static void fast_find_in_place(FastTriangle* ft) {
+    const RasterDraw* draw = ft->draw;
+    int sample = ft->tri->sample;
+    const RasterSurface& color = draw->colorPlane[sample];
+    ft->inPlace = nullptr;
+    ft->inPlacePitch = 0;
+    if (draw->sceneStore) {
+        ft->inPlace = reinterpret_cast<uint8_t*>(raster_scene_pixel(draw->target->scene, sample, 0, 0));
+        ft->inPlacePitch = (std::ptrdiff_t)draw->target->scene->width * 4;
+    } else if (raster_bytes_per_pixel(color.format) == 4 && (reinterpret_cast<uintptr_t>(color.pixels) & 3) == 0 &&
+               (color.pitch & 3) == 0) {
+        ft->inPlace = static_cast<uint8_t*>(color.pixels);
+        ft->inPlacePitch = color.pitch;
+    }
+}
+
+// Pixel (x, y) where the constant colour can be added in place, NULL if it cannot.
+static inline uint32_t* fast_direct_row(const FastTriangle& ft, int x, int y) {
+    if (!ft.inPlace) return nullptr;
+    return reinterpret_cast<uint32_t*>(ft.inPlace + (std::ptrdiff_t)y * ft.inPlacePitch) + x;
+}
+
 // Shades, blends and stores the colour of `count` covered pixels of row y from x on;
 // `keep` (NULL: all) names the pixels that passed the depth test.
 static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCursor* at,
@@ -248,23 +317,16 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
     uint32_t out[FAST_SPAN];
     if (ft.tri->constantShade) {
         fast_skip_pixels(ft, at, count);
-        // The most common case: an additive constant colour, added straight into the scene
-        // or into a 32-bit target (whose stored bits are the blend's result: the constant's
-        // alpha already makes the result's alpha 255 where the target has none).
-        uint32_t* direct = sceneRow;
-        if (!direct && raster_bytes_per_pixel(color->format) == 4) {
-            uint8_t* row = (uint8_t*)color->pixels + (std::ptrdiff_t)y * color->pitch + (std::ptrdiff_t)x * 4;
-            if ((reinterpret_cast<uintptr_t>(row) & 3) == 0) direct = reinterpret_cast<uint32_t*>(row);
-        }
+        uint32_t* direct = fast_direct_row(ft, x, y);
         if (direct && !keep && ft.additive) {
-            fast_add_saturate(direct, ft.constant, count);
+            fast_add_color(direct, ft.constant, count);
             return;
         }
         // On a 16-bit target the read, the addition and the dithered store are one pass.
         if (!direct && !keep && ft.additive &&
-            raster_add_row(color, x, y, count, ft.constant[0], draw->state->ditherEnable != 0))
+            raster_add_row(color, x, y, count, ft.constant, draw->state->ditherEnable != 0))
             return;
-        std::memcpy(out, ft.constant, sizeof(uint32_t) * count);
+        std::fill(out, out + count, ft.constant);
     } else {
         fast_shade(ft, count, at, keep, out);
     }
@@ -312,10 +374,23 @@ static void fast_span(FastTriangle& ft, int x, int y, int count, FastCursor* at)
 
 // [SECTION] Triangles
 
-// Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
-static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
-    const RasterState* state = draw->state;
+// A triangle on its way down its rows: what its spans share, and each edge's bound on the
+// columns of the current row, stepped exactly from row to row so that no row divides.
+// Edge i bounds them by floor(n / |a|) for n = b * py + c - bias (its value less the bias
+// at column 0): from below by -floor(n / a) where a > 0, from above by floor(n / -a)
+// where a < 0; a horizontal edge (a = 0, divided by 1) admits the row when n >= 0.
+struct FastRows {
     FastTriangle ft;
+    FastDivision bound[3];
+    int64_t divisor[3];
+    int y;                        // the row being drawn
+    int loadedFirst, loadedLast;  // a run of tile columns whose scene tiles these rows loaded
+};
+
+// Prepares the triangle's rows from row y0 on.
+static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const RasterTriangle* tri, int y0) {
+    const RasterState* state = draw->state;
+    FastTriangle& ft = rows->ft;
     ft.draw = draw;
     ft.tri = tri;
     // A depth between the vertices' own stays inside 0..1 when theirs do (the weights are
@@ -330,25 +405,73 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
     ft.stepDiffuse = !tri->constantShade && !tri->constantDiffuse;
     ft.stepSpecular = !tri->constantShade && !tri->constantSpecular;
     // Added to a destination whose alpha reads as 255, any source alpha gives 255.
-    uint32_t constant = tri->shade | (ft.additive && !draw->targetHasAlpha ? 0xFF000000u : 0u);
-    if (tri->constantShade) std::fill(ft.constant, ft.constant + FAST_SPAN, constant);
+    ft.constant = tri->shade | (ft.additive && !draw->targetHasAlpha ? 0xFF000000u : 0u);
+    ft.addConstant = tri->constantShade && ft.additive && !ft.perPixelDepth;
+    fast_find_in_place(&ft);
 
+    rows->y = y0;
+    rows->loadedFirst = 0;
+    rows->loadedLast = -1;
+    for (int i = 0; i < 3; ++i) {
+        const RasterEdge& e = tri->edge[i];
+        rows->divisor[i] = e.a == 0 ? 1 : std::abs(e.a);
+        fast_division_begin(&rows->bound[i], e.b * rows->y + e.c - e.bias, e.b, rows->divisor[i]);
+    }
+}
+
+// Draws pixels x0..x1 of the triangle's current row through the span kernels.
+static void fast_rows_spans(FastRows* rows, int x0, int x1) {
+    FastTriangle& ft = rows->ft;
+    const RasterTriangle* tri = ft.tri;
+    FastCursor at;
+    int64_t centre[3];
+    for (int i = 0; i < 3; ++i) {
+        const RasterEdge& e = tri->edge[i];
+        const FastDivision& bound = rows->bound[i];
+        at.w[i] = e.a * x0 + bound.quotient * rows->divisor[i] + bound.remainder + e.bias;
+        centre[i] = at.w[i] - tri->shadeShift[i];
+    }
+    if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, centre);
+    if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, centre);
+    for (int x = x0; x <= x1; x += FAST_SPAN) fast_span(ft, x, rows->y, std::min(FAST_SPAN, x1 - x + 1), &at);
+}
+
+// Loads the scene's tiles under pixels x0..x1 of the current row. The rows stay in one row
+// of tiles, and a triangle's spans on successive rows mostly overlap, so most rows find
+// their tiles inside the run already loaded and need not look at each.
+static void fast_rows_load(FastRows* rows, int x0, int x1) {
+    int first = x0 / RASTER_TILE_SIZE, last = x1 / RASTER_TILE_SIZE;
+    if (first >= rows->loadedFirst && last <= rows->loadedLast) return;
+    raster_scene_load_rect(rows->ft.draw->target, x0, rows->y, x1 + 1, rows->y + 1);
+    bool joins = rows->loadedFirst <= rows->loadedLast && first <= rows->loadedLast + 1 &&
+                 last >= rows->loadedFirst - 1;
+    rows->loadedFirst = joins ? std::min(first, rows->loadedFirst) : first;
+    rows->loadedLast = joins ? std::max(last, rows->loadedLast) : last;
+}
+
+// Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
+static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
+    FastRows rows;
+    fast_rows_begin(&rows, draw, tri, std::max(tri->minY, y0));
+    const FastTriangle& ft = rows.ft;
     uint64_t fragments = 0;
-    for (int py = std::max(tri->minY, y0); py <= std::min(tri->maxY, y1); ++py) {
+    for (int last = std::min(tri->maxY, y1); rows.y <= last; ++rows.y) {
         int64_t x0 = tri->minX, x1 = tri->maxX;
-        for (const RasterEdge& e : tri->edge) raster_edge_row_exact(e, py, &x0, &x1);
-        if (x0 > x1) continue;
-        fragments += (uint64_t)(x1 - x0 + 1);
-        FastCursor at;
-        int64_t centre[3];
         for (int i = 0; i < 3; ++i) {
-            at.w[i] = raster_edge_eval(tri->edge[i], (int)x0, py);
-            centre[i] = at.w[i] - tri->shadeShift[i];
+            int64_t bound = rows.bound[i].quotient;
+            if (tri->edge[i].a > 0) x0 = std::max(x0, -bound);
+            else if (tri->edge[i].a < 0) x1 = std::min(x1, bound);
+            else if (bound < 0) x1 = x0 - 1;
         }
-        if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, centre);
-        if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, centre);
-        for (int x = (int)x0; x <= (int)x1; x += FAST_SPAN)
-            fast_span(ft, x, py, std::min(FAST_SPAN, (int)x1 - x + 1), &at);
+        if (x0 <= x1) {
+            fragments += (uint64_t)(x1 - x0 + 1);
+            // The demonstration's case: the whole span is one addition in place.
+            uint32_t* direct = ft.addConstant ? fast_direct_row(ft, (int)x0, rows.y) : nullptr;
+            if (direct && draw->sceneStore) fast_rows_load(&rows, (int)x0, (int)x1);
+            if (direct) fast_add_color(direct, ft.constant, (int)(x1 - x0 + 1));
+            else fast_rows_spans(&rows, (int)x0, (int)x1);
+        }
+        for (int i = 0; i < 3; ++i) fast_division_next(&rows.bound[i], rows.divisor[i]);
     }
     return fragments;
 }
@@ -369,7 +492,7 @@ struct FastDraw {
 static void fast_draw_worker(void* context, int worker) {
     FastDraw* job = static_cast<FastDraw*>(context);
     uint64_t fragments = 0;
-    int band = job->firstBand + ((worker - job->firstBand) % job->workers + job->workers) % job->workers;
+    int band = raster_first_owned_band(job->firstBand, worker, job->workers);
     for (; band <= job->lastBand; band += job->workers) {
         int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
         for (int i = 0; i < job->count; ++i) {

@@ -70,28 +70,9 @@ inline void raster_edge_row_span(const RasterEdge& e, int py, int64_t* x0, int64
     }
 }
 
-// floor(n / d) and ceil(n / d) for d > 0, whatever the sign of n.
+// floor(n / d) for d > 0, whatever the sign of n.
 inline int64_t raster_floor_div(int64_t n, int64_t d) {
     return n >= 0 ? n / d : -((-n + d - 1) / d);
-}
-
-inline int64_t raster_ceil_div(int64_t n, int64_t d) {
-    return -raster_floor_div(-n, d);
-}
-
-// Narrows [*x0, *x1] on row py to exactly the pixel centres the edge accepts, so that a
-// span needs no per-centre test.
-inline void raster_edge_row_exact(const RasterEdge& e, int py, int64_t* x0, int64_t* x1) {
-    int64_t need = e.bias - (e.b * py + e.c);   // inside where a * px >= need
-    if (e.a > 0) {
-        int64_t lo = raster_ceil_div(need, e.a);
-        if (lo > *x0) *x0 = lo;
-    } else if (e.a < 0) {
-        int64_t hi = raster_floor_div(-need, -e.a);
-        if (hi < *x1) *x1 = hi;
-    } else if (need > 0) {
-        *x1 = *x0 - 1;
-    }
 }
 
 // Twice the signed area in snapped units squared; positive when the vertices appear

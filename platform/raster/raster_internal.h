@@ -78,6 +78,15 @@ void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri
 // workers (the rows of tiles are dealt out between them); same bytes as the reference.
 void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count);
 
+// Passes over the target (clears, draws, the scene write-back) deal out rows of tiles the
+// same way: worker w of `workers` takes the rows of tiles t with t % workers == w. So a row
+// of tiles stays in the cache of one core from pass to pass and from frame to frame; a row
+// written by one core and then read by another is fetched from that core's cache, which
+// costs more than the work on it. This is the first such row from `band` on.
+inline int raster_first_owned_band(int band, int worker, int workers) {
+    return band + ((worker - band) % workers + workers) % workers;
+}
+
 // Runs job(context, worker) for workers 0..workers-1 at once, the caller being worker 0;
 // returns when every one has finished.
 using RasterWorkerJob = void (*)(void* context, int worker);
