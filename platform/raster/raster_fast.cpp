@@ -384,7 +384,6 @@ struct FastRows {
     FastDivision bound[3];
     int64_t divisor[3];
     int y;                        // the row being drawn
-    int loadedFirst, loadedLast;  // a run of tile columns whose scene tiles these rows loaded
 };
 
 // Prepares the triangle's rows from row y0 on.
@@ -410,8 +409,6 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
     fast_find_in_place(&ft);
 
     rows->y = y0;
-    rows->loadedFirst = 0;
-    rows->loadedLast = -1;
     for (int i = 0; i < 3; ++i) {
         const RasterEdge& e = tri->edge[i];
         rows->divisor[i] = e.a == 0 ? 1 : std::abs(e.a);
@@ -436,19 +433,6 @@ static void fast_rows_spans(FastRows* rows, int x0, int x1) {
     for (int x = x0; x <= x1; x += FAST_SPAN) fast_span(ft, x, rows->y, std::min(FAST_SPAN, x1 - x + 1), &at);
 }
 
-// Loads the scene's tiles under pixels x0..x1 of the current row. The rows stay in one row
-// of tiles, and a triangle's spans on successive rows mostly overlap, so most rows find
-// their tiles inside the run already loaded and need not look at each.
-static void fast_rows_load(FastRows* rows, int x0, int x1) {
-    int first = x0 / RASTER_TILE_SIZE, last = x1 / RASTER_TILE_SIZE;
-    if (first >= rows->loadedFirst && last <= rows->loadedLast) return;
-    raster_scene_load_rect(rows->ft.draw->target, x0, rows->y, x1 + 1, rows->y + 1);
-    bool joins = rows->loadedFirst <= rows->loadedLast && first <= rows->loadedLast + 1 &&
-                 last >= rows->loadedFirst - 1;
-    rows->loadedFirst = joins ? std::min(first, rows->loadedFirst) : first;
-    rows->loadedLast = joins ? std::max(last, rows->loadedLast) : last;
-}
-
 // Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
 static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
     FastRows rows;
@@ -467,7 +451,9 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
             fragments += (uint64_t)(x1 - x0 + 1);
             // The demonstration's case: the whole span is one addition in place.
             uint32_t* direct = ft.addConstant ? fast_direct_row(ft, (int)x0, rows.y) : nullptr;
-            if (direct && draw->sceneStore) fast_rows_load(&rows, (int)x0, (int)x1);
+            // The scene loads rows of tiles one at a time, so every row asks for its own.
+            if (direct && draw->sceneStore)
+                raster_scene_load_rect(draw->target, (int)x0, rows.y, (int)x1 + 1, rows.y + 1);
             if (direct) fast_add_color(direct, ft.constant, (int)(x1 - x0 + 1));
             else fast_rows_spans(&rows, (int)x0, (int)x1);
         }
