@@ -205,6 +205,26 @@ uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
     }
 }
 
+template <uint32_t F>
+[[gnu::always_inline]] static inline void raster_decode_texels(const RasterSurface* texture, const int32_t* x,
+                                                               const int32_t* y, int count, uint32_t* out) {
+    const uint8_t* base = (const uint8_t*)texture->pixels;
+    for (int i = 0; i < count; ++i)
+        out[i] = raster_decode<F>(base + (std::ptrdiff_t)y[i] * texture->pitch +
+                                  (std::ptrdiff_t)x[i] * raster_format_bytes<F>);
+}
+
+RASTER_VECTOR_CLONES void raster_read_texels(const RasterSurface* texture, const int32_t* x, const int32_t* y,
+                                             int count, uint32_t* out) {
+    switch (texture->format) {
+    case RASTER_FMT_A8R8G8B8: raster_decode_texels<RASTER_FMT_A8R8G8B8>(texture, x, y, count, out); return;
+    case RASTER_FMT_X8R8G8B8: raster_decode_texels<RASTER_FMT_X8R8G8B8>(texture, x, y, count, out); return;
+    case RASTER_FMT_R5G6B5:   raster_decode_texels<RASTER_FMT_R5G6B5>(texture, x, y, count, out); return;
+    case RASTER_FMT_A4R4G4B4: raster_decode_texels<RASTER_FMT_A4R4G4B4>(texture, x, y, count, out); return;
+    default: std::fill(out, out + count, 0u); return;
+    }
+}
+
 void raster_write_pixel(RasterSurface* surface, int x, int y, uint32_t argb, bool dither) {
     raster_write_row(surface, x, y, 1, &argb, dither);
 }

@@ -96,8 +96,12 @@ struct FastTriangle {
     bool perPixelDepth;           // depth test, or a depth clip that some pixel may fail
     bool blend;
     bool additive;                // ONE/ONE addition: a saturating add per byte
+    bool sourceAlpha;             // SRCALPHA/INVSRCALPHA addition: no saturation needed
     bool stepDiffuse;             // colours vary over the triangle and must be stepped
     bool stepSpecular;
+    bool textured;                // shaded by fast_shade_textured
+    uint8_t rgbSource;            // FastStageSource of the colour and the alpha, if textured
+    uint8_t alphaSource;
     uint32_t constant[FAST_SPAN]; // the constant shade, alpha 255 where blending ignores it
 };
 
@@ -145,8 +149,17 @@ static void fast_interp(const RasterTriangle* tri, const FastCursor& start, cons
     fast_interp_span(w, a, value, (double)tri->area, count, out);
 }
 
+template <int Bits>
+[[gnu::always_inline]] static inline void fast_depth_values(const double* z, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i) out[i] = raster_depth_value(z[i], Bits);
+}
+
 RASTER_VECTOR_CLONES static void fast_depth_values(const double* z, int bits, int count, uint32_t* out) {
-    for (int i = 0; i < count; ++i) out[i] = raster_depth_value(z[i], bits);
+    switch (bits) {
+    case 16: fast_depth_values<16>(z, count, out); return;
+    case 24: fast_depth_values<24>(z, count, out); return;
+    default: fast_depth_values<32>(z, count, out); return;
+    }
 }
 
 template <uint32_t Func>
@@ -177,12 +190,19 @@ static int fast_depth(const FastTriangle& ft, int x, int y, int count, const Fas
     const RasterDraw* draw = ft.draw;
     const RasterTriangle* tri = ft.tri;
     const RasterState* state = draw->state;
-    double z[FAST_SPAN];
-    fast_interp(tri, start, tri->z, count, false, z);
-    for (int i = 0; i < count; ++i) keep[i] = !(state->clipping && (z[i] < 0.0 || z[i] > 1.0));
-    if (draw->depthTest) {
+    // Weighted sums of zero depths are zero: the clip passes and every depth value is 0.
+    bool zeroDepth = tri->z[0] == 0.0 && tri->z[1] == 0.0 && tri->z[2] == 0.0;
+    if (zeroDepth) {
+        std::fill(keep, keep + count, (uint8_t)1);
+        if (draw->depthTest) std::fill(depthValue, depthValue + count, 0u);
+    } else {
+        double z[FAST_SPAN];
+        fast_interp(tri, start, tri->z, count, false, z);
+        for (int i = 0; i < count; ++i) keep[i] = !(state->clipping && (z[i] < 0.0 || z[i] > 1.0));
+        if (draw->depthTest) fast_depth_values(z, draw->depthBits, count, depthValue);
+    }
+    if (draw->depthTest && state->zFunc != RASTER_CMP_ALWAYS) {
         uint32_t stored[FAST_SPAN];
-        fast_depth_values(z, draw->depthBits, count, depthValue);
         raster_read_depth_row(&draw->depthPlane[tri->sample], x, y, count, stored);
         fast_compare(state->zFunc, depthValue, stored, keep, count);
     }
@@ -210,6 +230,145 @@ static void fast_shade(const FastTriangle& ft, int count, FastCursor* at, const 
     }
 }
 
+// Textured spans. Text and window quads: a texture modulated by the diffuse colour (or either alone),
+// without specular or fog. Each step runs over the whole span in a loop of its own that
+// the compiler vectorises: texture coordinates, texel indices and weights, the texel
+// reads, the filter and the stage.
+
+// Where the stage takes the colour or the alpha of a pixel from.
+enum FastStageSource : uint8_t {
+    FAST_FROM_TEXEL,
+    FAST_FROM_DIFFUSE,
+    FAST_FROM_PRODUCT,            // texel times diffuse
+};
+
+// The source of one operation of stage 0, when it reads the texture and the diffuse colour
+// only (CURRENT is the diffuse colour in the first stage).
+static bool fast_stage_source(uint32_t op, uint32_t arg1, uint32_t arg2, uint8_t* source) {
+    auto from = [](uint32_t arg, uint8_t* to) {
+        if (arg == RASTER_TA_TEXTURE) *to = FAST_FROM_TEXEL;
+        else if (arg == RASTER_TA_DIFFUSE || arg == RASTER_TA_CURRENT) *to = FAST_FROM_DIFFUSE;
+        else return false;
+        return true;
+    };
+    switch (op) {
+    case RASTER_TOP_DISABLE: *source = FAST_FROM_DIFFUSE; return true;
+    case RASTER_TOP_SELECTARG1: return from(arg1, source);
+    case RASTER_TOP_SELECTARG2: return from(arg2, source);
+    case RASTER_TOP_MODULATE: {
+        uint8_t first, second;
+        *source = FAST_FROM_PRODUCT;
+        return from(arg1, &first) && from(arg2, &second) && first != second;
+    }
+    default: return false;
+    }
+}
+
+// Whether fast_shade_textured shades the draw's triangles, and from what.
+static bool fast_textured_state(const RasterDraw* draw, uint8_t* rgbSource, uint8_t* alphaSource) {
+    const RasterState* state = draw->state;
+    const RasterStage& stage = state->stage[0];
+    if (!draw->usesTexture || !state->texture || state->specularEnable || state->fogEnable) return false;
+    return fast_stage_source(stage.colorOp, stage.colorArg1, stage.colorArg2, rgbSource) &&
+           fast_stage_source(stage.alphaOp, stage.alphaArg1, stage.alphaArg2, alphaSource);
+}
+
+// Texel indices along one axis for `count` coordinates, wrapped or clamped: `first` is the
+// point sample, or the texel before the bilinear sample point, `second` the texel after it
+// and `weight` that of `second` in 1/256 (both only when `linear`).
+RASTER_VECTOR_CLONES static void fast_texel_axis(const double* coordinate, int size, uint32_t mode, bool linear,
+                                                 int count, int32_t* first, int32_t* second, int32_t* weight) {
+    int64_t index[FAST_SPAN];
+    if (linear) {
+        for (int i = 0; i < count; ++i) {
+            int w;
+            raster_bilinear_texel(raster_texel_fixed(coordinate[i], size), &index[i], &w);
+            weight[i] = w;
+        }
+    } else {
+        for (int i = 0; i < count; ++i) index[i] = raster_point_texel(raster_texel_fixed(coordinate[i], size));
+    }
+    int next = linear ? count : 0;
+    if (mode == RASTER_TADDRESS_CLAMP) {
+        for (int i = 0; i < count; ++i) first[i] = raster_address(index[i], size, RASTER_TADDRESS_CLAMP);
+        for (int i = 0; i < next; ++i) second[i] = raster_address(index[i] + 1, size, RASTER_TADDRESS_CLAMP);
+    } else if ((size & (size - 1)) == 0) {
+        // Wrapping on a power of two keeps the low bits, of negative indices too.
+        for (int i = 0; i < count; ++i) first[i] = (int32_t)(index[i] & (size - 1));
+        for (int i = 0; i < next; ++i) second[i] = (int32_t)((index[i] + 1) & (size - 1));
+    } else {
+        for (int i = 0; i < count; ++i) first[i] = raster_address(index[i], size, mode);
+        for (int i = 0; i < next; ++i) second[i] = raster_address(index[i] + 1, size, mode);
+    }
+}
+
+RASTER_VECTOR_CLONES static void fast_bilinear_span(const uint32_t* t00, const uint32_t* t10, const uint32_t* t01,
+                                                    const uint32_t* t11, const int32_t* wu, const int32_t* wv,
+                                                    int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i) out[i] = raster_bilinear(t00[i], t10[i], t01[i], t11[i], wu[i], wv[i]);
+}
+
+// The stage's colour and alpha from the texels and the diffuse colours.
+RASTER_VECTOR_CLONES static void fast_stage_span(uint8_t rgbSource, uint8_t alphaSource, const uint32_t* texel,
+                                                 const uint32_t* diffuse, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i) {
+        uint32_t product = raster_modulate(texel[i], diffuse[i]);
+        auto pick = [&](uint8_t source) {
+            return source == FAST_FROM_TEXEL ? texel[i] : source == FAST_FROM_DIFFUSE ? diffuse[i] : product;
+        };
+        out[i] = (pick(rgbSource) & 0x00FFFFFFu) | (pick(alphaSource) & 0xFF000000u);
+    }
+}
+
+// The colour of `count` pixels of a triangle fast_textured_state accepts, before blending.
+static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* at, uint32_t* out) {
+    const RasterTriangle* tri = ft.tri;
+    const RasterState* state = ft.draw->state;
+    const RasterSurface* texture = state->texture;
+    const RasterStage& stage = state->stage[0];
+    bool linear = (tri->minify ? stage.minFilter : stage.magFilter) == RASTER_TEXF_LINEAR;
+    double u[FAST_SPAN], v[FAST_SPAN];
+    fast_interp(tri, *at, tri->u, count, true, u);
+    fast_interp(tri, *at, tri->v, count, true, v);
+    int32_t x0[FAST_SPAN], x1[FAST_SPAN], wu[FAST_SPAN], y0[FAST_SPAN], y1[FAST_SPAN], wv[FAST_SPAN];
+    fast_texel_axis(u, texture->width, stage.addressU, linear, count, x0, x1, wu);
+    fast_texel_axis(v, texture->height, stage.addressV, linear, count, y0, y1, wv);
+    uint32_t texel[FAST_SPAN];
+    if (linear) {
+        uint32_t t00[FAST_SPAN], t10[FAST_SPAN], t01[FAST_SPAN], t11[FAST_SPAN];
+        raster_read_texels(texture, x0, y0, count, t00);
+        raster_read_texels(texture, x1, y0, count, t10);
+        raster_read_texels(texture, x0, y1, count, t01);
+        raster_read_texels(texture, x1, y1, count, t11);
+        fast_bilinear_span(t00, t10, t01, t11, wu, wv, count, texel);
+    } else {
+        raster_read_texels(texture, x0, y0, count, texel);
+    }
+    uint32_t diffuse[FAST_SPAN];
+    if (ft.stepDiffuse) {
+        FastColorStep step = at->diffuse;
+        for (int i = 0; i < count; ++i, fast_color_next(&step)) diffuse[i] = fast_color_value(&step);
+    } else {
+        std::fill(diffuse, diffuse + count, tri->diffuse[0]);
+    }
+    fast_skip_pixels(ft, at, count);
+    fast_stage_span(ft.rgbSource, ft.alphaSource, texel, diffuse, count, out);
+}
+
+// out = src * srcAlpha + dst * (255 - srcAlpha) per channel, as raster_blend rounds it: the
+// sum never exceeds 255 * 255, so it needs no saturation.
+RASTER_VECTOR_CLONES static void fast_blend_source_alpha(uint32_t* src, const uint32_t* dst, int count) {
+    for (int i = 0; i < count; ++i) {
+        int alpha = raster_channel(src[i], 24);
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            int sum = raster_channel(src[i], shift) * alpha + raster_channel(dst[i], shift) * (255 - alpha);
+            out |= (uint32_t)((sum + 127) / 255) << shift;
+        }
+        src[i] = out;
+    }
+}
+
 // Blends `src` over `dst` into `src`; dst's alpha reads as 255 on targets without alpha.
 static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_t* dst) {
     const RasterDraw* draw = ft.draw;
@@ -217,6 +376,10 @@ static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_
     if (!draw->targetHasAlpha) fast_set_alpha(dst, count);
     if (ft.additive) {
         fast_add_saturate(src, dst, count);
+        return;
+    }
+    if (ft.sourceAlpha) {
+        fast_blend_source_alpha(src, dst, count);
         return;
     }
     for (int i = 0; i < count; ++i)
@@ -261,6 +424,8 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
             return;
         }
         std::memcpy(out, ft.constant, sizeof(uint32_t) * count);
+    } else if (ft.textured) {
+        fast_shade_textured(ft, count, at, out);
     } else {
         fast_shade(ft, count, at, keep, out);
     }
@@ -323,6 +488,10 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
     ft.blend = state->alphaBlendEnable != 0;
     ft.additive = ft.blend && state->blendOp == RASTER_BLENDOP_ADD &&
                   state->srcBlend == RASTER_BLEND_ONE && state->destBlend == RASTER_BLEND_ONE;
+    ft.sourceAlpha = ft.blend && state->blendOp == RASTER_BLENDOP_ADD &&
+                     ((state->srcBlend == RASTER_BLEND_SRCALPHA && state->destBlend == RASTER_BLEND_INVSRCALPHA) ||
+                      state->srcBlend == RASTER_BLEND_BOTHSRCALPHA);
+    ft.textured = !tri->constantShade && fast_textured_state(draw, &ft.rgbSource, &ft.alphaSource);
     ft.stepDiffuse = !tri->constantShade && !tri->constantDiffuse;
     ft.stepSpecular = !tri->constantShade && !tri->constantSpecular;
     // Added to a destination whose alpha reads as 255, any source alpha gives 255.

@@ -142,6 +142,14 @@ inline int raster_channel(uint32_t argb, int shift) {
     return (int)(argb >> shift) & 255;
 }
 
+// Two colours multiplied channel by channel, each product rounded as raster_mul255.
+inline uint32_t raster_modulate(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= (uint32_t)raster_mul255(raster_channel(a, shift), raster_channel(b, shift)) << shift;
+    return out;
+}
+
 inline uint32_t raster_pack(int a, int r, int g, int b) {
     return ((uint32_t)a << 24) | ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
 }
@@ -330,6 +338,7 @@ inline uint32_t raster_depth_value(double z, int bits) {
 }
 
 // Comparison functions, numbered as D3DCMP_*.
+constexpr uint32_t RASTER_CMP_ALWAYS = 8;
 inline bool raster_compare(uint32_t func, uint32_t value, uint32_t stored) {
     switch (func) {
     case 1: return false;             // NEVER

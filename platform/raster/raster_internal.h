@@ -102,6 +102,10 @@ inline uint32_t* raster_scene_pixel(RasterSceneBuffer* scene, int sample, int x,
     return &scene->pixels[((size_t)sample * scene->height + y) * scene->width + x];
 }
 
+// The texels (x[i], y[i]) of a texture (inside it), as 0xAARRGGBB like raster_read_pixel.
+void raster_read_texels(const RasterSurface* texture, const int32_t* x, const int32_t* y, int count,
+                        uint32_t* out);
+
 // Depth surfaces: bits of depth per format, and the depth value in the low bits
 // (writing keeps a stencil byte where the format has one).
 int raster_depth_bits(uint32_t format);
