@@ -149,17 +149,9 @@ static void fast_interp(const RasterTriangle* tri, const FastCursor& start, cons
     fast_interp_span(w, a, value, (double)tri->area, count, out);
 }
 
-template <int Bits>
-[[gnu::always_inline]] static inline void fast_depth_values(const double* z, int count, uint32_t* out) {
-    for (int i = 0; i < count; ++i) out[i] = raster_depth_value(z[i], Bits);
-}
-
 RASTER_VECTOR_CLONES static void fast_depth_values(const double* z, int bits, int count, uint32_t* out) {
-    switch (bits) {
-    case 16: fast_depth_values<16>(z, count, out); return;
-    case 24: fast_depth_values<24>(z, count, out); return;
-    default: fast_depth_values<32>(z, count, out); return;
-    }
+    double scale = raster_depth_scale(bits);
+    for (int i = 0; i < count; ++i) out[i] = raster_depth_scaled(z[i], scale);
 }
 
 template <uint32_t Func>
@@ -302,22 +294,28 @@ RASTER_VECTOR_CLONES static void fast_texel_axis(const double* coordinate, int s
     }
 }
 
-RASTER_VECTOR_CLONES static void fast_bilinear_span(const uint32_t* t00, const uint32_t* t10, const uint32_t* t01,
-                                                    const uint32_t* t11, const int32_t* wu, const int32_t* wv,
-                                                    int count, uint32_t* out) {
+RASTER_VECTOR_CLONES static void fast_bilinear_span(const uint32_t* __restrict t00, const uint32_t* __restrict t10,
+                                                    const uint32_t* __restrict t01, const uint32_t* __restrict t11,
+                                                    const int32_t* __restrict wu, const int32_t* __restrict wv,
+                                                    int count, uint32_t* __restrict out) {
     for (int i = 0; i < count; ++i) out[i] = raster_bilinear(t00[i], t10[i], t01[i], t11[i], wu[i], wv[i]);
 }
 
-// The stage's colour and alpha from the texels and the diffuse colours.
-RASTER_VECTOR_CLONES static void fast_stage_span(uint8_t rgbSource, uint8_t alphaSource, const uint32_t* texel,
-                                                 const uint32_t* diffuse, int count, uint32_t* out) {
-    for (int i = 0; i < count; ++i) {
-        uint32_t product = raster_modulate(texel[i], diffuse[i]);
-        auto pick = [&](uint8_t source) {
-            return source == FAST_FROM_TEXEL ? texel[i] : source == FAST_FROM_DIFFUSE ? diffuse[i] : product;
-        };
-        out[i] = (pick(rgbSource) & 0x00FFFFFFu) | (pick(alphaSource) & 0xFF000000u);
-    }
+// The stage's colour and alpha from the texels and the diffuse colours: each source keeps
+// the bits of the parts taken from it.
+RASTER_VECTOR_CLONES static void fast_stage_span(uint8_t rgbSource, uint8_t alphaSource,
+                                                 const uint32_t* __restrict texel,
+                                                 const uint32_t* __restrict diffuse, int count,
+                                                 uint32_t* __restrict out) {
+    auto bits = [&](uint8_t source) {
+        return (rgbSource == source ? 0x00FFFFFFu : 0u) | (alphaSource == source ? 0xFF000000u : 0u);
+    };
+    const uint32_t texelBits = bits(FAST_FROM_TEXEL);
+    const uint32_t diffuseBits = bits(FAST_FROM_DIFFUSE);
+    const uint32_t productBits = bits(FAST_FROM_PRODUCT);
+    for (int i = 0; i < count; ++i)
+        out[i] = (texel[i] & texelBits) | (diffuse[i] & diffuseBits) |
+                 (raster_modulate(texel[i], diffuse[i]) & productBits);
 }
 
 // The colour of `count` pixels of a triangle fast_textured_state accepts, before blending.
@@ -357,7 +355,8 @@ static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* a
 
 // out = src * srcAlpha + dst * (255 - srcAlpha) per channel, as raster_blend rounds it: the
 // sum never exceeds 255 * 255, so it needs no saturation.
-RASTER_VECTOR_CLONES static void fast_blend_source_alpha(uint32_t* src, const uint32_t* dst, int count) {
+RASTER_VECTOR_CLONES static void fast_blend_source_alpha(uint32_t* __restrict src, const uint32_t* __restrict dst,
+                                                         int count) {
     for (int i = 0; i < count; ++i) {
         int alpha = raster_channel(src[i], 24);
         uint32_t out = 0;

@@ -165,8 +165,8 @@ inline int raster_saturate(int v) {
 inline int64_t raster_texel_fixed(double coordinate, int size) {
     double t = coordinate * (double)size * 256.0;
     const double limit = 1099511627776.0 * 256.0;
-    if (t > limit) t = limit;
-    if (t < -limit) t = -limit;
+    t = t > limit ? limit : t;
+    t = t < -limit ? -limit : t;
     return (int64_t)std::floor(t);
 }
 
@@ -329,12 +329,23 @@ inline int raster_narrow(int v, int bits, bool dither, int x, int y) {
 
 // [SECTION] Depth
 
+// The largest depth value of `bits` (16, 24 or 32) bits.
+inline double raster_depth_scale(int bits) {
+    return (double)((bits == 32) ? 0xFFFFFFFFu : ((1u << bits) - 1u));
+}
+
+// A depth in 0..1 times `scale` (raster_depth_scale), rounded to nearest. The clamp has no
+// branches (NaN gives 0) and the conversion goes through int64_t (the value is at most
+// 2^32 - 1), so that span loops vectorise.
+inline uint32_t raster_depth_scaled(double z, double scale) {
+    z = z > 0.0 ? z : 0.0;
+    z = z < 1.0 ? z : 1.0;
+    return (uint32_t)(int64_t)std::floor(z * scale + 0.5);
+}
+
 // A depth in 0..1 as an unsigned integer of `bits` (16, 24 or 32), rounded to nearest.
 inline uint32_t raster_depth_value(double z, int bits) {
-    if (!(z > 0.0)) z = 0.0;
-    if (z > 1.0) z = 1.0;
-    double maxValue = (double)((bits == 32) ? 0xFFFFFFFFu : ((1u << bits) - 1u));
-    return (uint32_t)std::floor(z * maxValue + 0.5);
+    return raster_depth_scaled(z, raster_depth_scale(bits));
 }
 
 // Comparison functions, numbered as D3DCMP_*.
