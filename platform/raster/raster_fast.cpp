@@ -124,29 +124,42 @@ static void fast_skip_pixels(const FastTriangle& ft, FastCursor* at, int count) 
     if (ft.stepSpecular) fast_color_skip(&at->specular, count);
 }
 
-// An attribute (depth, u, v) at `count` pixels as raster_interp_float gives it: the weights
-// start at the cursor's and step by the edges' a, all whole numbers well inside a double's
-// exact range, so each product and sum rounds exactly as in the reference.
-RASTER_VECTOR_CLONES static void fast_interp_span(const double* w, const double* a, const double* value,
-                                                  double area, int count, double* out) {
-    for (int i = 0; i < count; ++i) {
-        double w0 = w[0] + (double)i * a[0];
-        double w1 = w[1] + (double)i * a[1];
-        double w2 = w[2] + (double)i * a[2];
-        out[i] = (w0 * value[0] + w1 * value[1] + w2 * value[2]) / area;
-    }
-}
+// The weights of a span's first pixel and their steps, as doubles: all whole numbers well
+// inside a double's exact range, so each product and sum rounds exactly as in the reference.
+struct FastWeights {
+    double w[3];
+    double a[3];
+    double area;
+};
 
 // `atCentre` takes the weights at the pixel centres (for texture coordinates), else at the
 // triangle's sample (for depth).
+static FastWeights fast_weights(const RasterTriangle* tri, const FastCursor& start, bool atCentre) {
+    FastWeights f;
+    for (int e = 0; e < 3; ++e) {
+        f.w[e] = (double)(start.w[e] - (atCentre ? tri->shadeShift[e] : 0));
+        f.a[e] = (double)tri->edge[e].a;
+    }
+    f.area = (double)tri->area;
+    return f;
+}
+
+// An attribute (depth, u, v) at pixel i of the span as raster_interp_float gives it.
+[[gnu::always_inline]] static inline double fast_interp_at(const FastWeights& f, const double* value, int i) {
+    double w0 = f.w[0] + (double)i * f.a[0];
+    double w1 = f.w[1] + (double)i * f.a[1];
+    double w2 = f.w[2] + (double)i * f.a[2];
+    return (w0 * value[0] + w1 * value[1] + w2 * value[2]) / f.area;
+}
+
+RASTER_VECTOR_CLONES static void fast_interp_span(const FastWeights& f, const double* value, int count,
+                                                  double* out) {
+    for (int i = 0; i < count; ++i) out[i] = fast_interp_at(f, value, i);
+}
+
 static void fast_interp(const RasterTriangle* tri, const FastCursor& start, const double* value, int count,
                         bool atCentre, double* out) {
-    double w[3], a[3];
-    for (int e = 0; e < 3; ++e) {
-        w[e] = (double)(start.w[e] - (atCentre ? tri->shadeShift[e] : 0));
-        a[e] = (double)tri->edge[e].a;
-    }
-    fast_interp_span(w, a, value, (double)tri->area, count, out);
+    fast_interp_span(fast_weights(tri, start, atCentre), value, count, out);
 }
 
 RASTER_VECTOR_CLONES static void fast_depth_values(const double* z, int bits, int count, uint32_t* out) {
@@ -190,7 +203,11 @@ static int fast_depth(const FastTriangle& ft, int x, int y, int count, const Fas
     } else {
         double z[FAST_SPAN];
         fast_interp(tri, start, tri->z, count, false, z);
-        for (int i = 0; i < count; ++i) keep[i] = !(state->clipping && (z[i] < 0.0 || z[i] > 1.0));
+        if (state->clipping) {
+            for (int i = 0; i < count; ++i) keep[i] = !(z[i] < 0.0 || z[i] > 1.0);
+        } else {
+            std::fill(keep, keep + count, (uint8_t)1);
+        }
         if (draw->depthTest) fast_depth_values(z, draw->depthBits, count, depthValue);
     }
     if (draw->depthTest && state->zFunc != RASTER_CMP_ALWAYS) {
@@ -265,20 +282,22 @@ static bool fast_textured_state(const RasterDraw* draw, uint8_t* rgbSource, uint
            fast_stage_source(stage.alphaOp, stage.alphaArg1, stage.alphaArg2, alphaSource);
 }
 
-// Texel indices along one axis for `count` coordinates, wrapped or clamped: `first` is the
-// point sample, or the texel before the bilinear sample point, `second` the texel after it
-// and `weight` that of `second` in 1/256 (both only when `linear`).
-RASTER_VECTOR_CLONES static void fast_texel_axis(const double* coordinate, int size, uint32_t mode, bool linear,
-                                                 int count, int32_t* first, int32_t* second, int32_t* weight) {
+// Texel indices along one axis at `count` pixels, wrapped or clamped: `first` is the point
+// sample, or the texel before the bilinear sample point, `second` the texel after it and
+// `weight` that of `second` in 1/256 (both only when `linear`).
+RASTER_VECTOR_CLONES static void fast_texel_axis(const FastWeights& f, const double* coordinate, int size,
+                                                 uint32_t mode, bool linear, int count, int32_t* first,
+                                                 int32_t* second, int32_t* weight) {
     int64_t index[FAST_SPAN];
     if (linear) {
         for (int i = 0; i < count; ++i) {
             int w;
-            raster_bilinear_texel(raster_texel_fixed(coordinate[i], size), &index[i], &w);
+            raster_bilinear_texel(raster_texel_fixed(fast_interp_at(f, coordinate, i), size), &index[i], &w);
             weight[i] = w;
         }
     } else {
-        for (int i = 0; i < count; ++i) index[i] = raster_point_texel(raster_texel_fixed(coordinate[i], size));
+        for (int i = 0; i < count; ++i)
+            index[i] = raster_point_texel(raster_texel_fixed(fast_interp_at(f, coordinate, i), size));
     }
     int next = linear ? count : 0;
     if (mode == RASTER_TADDRESS_CLAMP) {
@@ -294,28 +313,31 @@ RASTER_VECTOR_CLONES static void fast_texel_axis(const double* coordinate, int s
     }
 }
 
-RASTER_VECTOR_CLONES static void fast_bilinear_span(const uint32_t* __restrict t00, const uint32_t* __restrict t10,
-                                                    const uint32_t* __restrict t01, const uint32_t* __restrict t11,
-                                                    const int32_t* __restrict wu, const int32_t* __restrict wv,
-                                                    int count, uint32_t* __restrict out) {
-    for (int i = 0; i < count; ++i) out[i] = raster_bilinear(t00[i], t10[i], t01[i], t11[i], wu[i], wv[i]);
-}
-
-// The stage's colour and alpha from the texels and the diffuse colours: each source keeps
-// the bits of the parts taken from it.
-RASTER_VECTOR_CLONES static void fast_stage_span(uint8_t rgbSource, uint8_t alphaSource,
-                                                 const uint32_t* __restrict texel,
-                                                 const uint32_t* __restrict diffuse, int count,
-                                                 uint32_t* __restrict out) {
+// The stage's colour and alpha of `count` pixels from their texels (bilinear: the four
+// texels of pixel i at i, count + i, 2 * count + i and 3 * count + i) and diffuse colours.
+// Each source keeps the bits of the parts taken from it.
+RASTER_VECTOR_CLONES static void fast_filter_stage(const uint32_t* __restrict texels, bool linear,
+                                                   const int32_t* __restrict wu, const int32_t* __restrict wv,
+                                                   const uint32_t* __restrict diffuse, uint8_t rgbSource,
+                                                   uint8_t alphaSource, int count, uint32_t* __restrict out) {
     auto bits = [&](uint8_t source) {
         return (rgbSource == source ? 0x00FFFFFFu : 0u) | (alphaSource == source ? 0xFF000000u : 0u);
     };
     const uint32_t texelBits = bits(FAST_FROM_TEXEL);
     const uint32_t diffuseBits = bits(FAST_FROM_DIFFUSE);
     const uint32_t productBits = bits(FAST_FROM_PRODUCT);
-    for (int i = 0; i < count; ++i)
-        out[i] = (texel[i] & texelBits) | (diffuse[i] & diffuseBits) |
-                 (raster_modulate(texel[i], diffuse[i]) & productBits);
+    auto stage = [&](uint32_t texel, uint32_t d) {
+        return (texel & texelBits) | (d & diffuseBits) | (raster_modulate(texel, d) & productBits);
+    };
+    if (linear) {
+        for (int i = 0; i < count; ++i) {
+            uint32_t texel = raster_bilinear(texels[i], texels[count + i], texels[2 * count + i],
+                                             texels[3 * count + i], wu[i], wv[i]);
+            out[i] = stage(texel, diffuse[i]);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = stage(texels[i], diffuse[i]);
+    }
 }
 
 // The colour of `count` pixels of a triangle fast_textured_state accepts, before blending.
@@ -325,23 +347,20 @@ static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* a
     const RasterSurface* texture = state->texture;
     const RasterStage& stage = state->stage[0];
     bool linear = (tri->minify ? stage.minFilter : stage.magFilter) == RASTER_TEXF_LINEAR;
-    double u[FAST_SPAN], v[FAST_SPAN];
-    fast_interp(tri, *at, tri->u, count, true, u);
-    fast_interp(tri, *at, tri->v, count, true, v);
-    int32_t x0[FAST_SPAN], x1[FAST_SPAN], wu[FAST_SPAN], y0[FAST_SPAN], y1[FAST_SPAN], wv[FAST_SPAN];
-    fast_texel_axis(u, texture->width, stage.addressU, linear, count, x0, x1, wu);
-    fast_texel_axis(v, texture->height, stage.addressV, linear, count, y0, y1, wv);
-    uint32_t texel[FAST_SPAN];
+    FastWeights weights = fast_weights(tri, *at, true);
+    // The texels read, in four runs when bilinear: (x0, y0), (x1, y0), (x0, y1), (x1, y1).
+    int32_t x[4 * FAST_SPAN], y[4 * FAST_SPAN], wu[FAST_SPAN], wv[FAST_SPAN];
+    fast_texel_axis(weights, tri->u, texture->width, stage.addressU, linear, count, x, x + count, wu);
+    fast_texel_axis(weights, tri->v, texture->height, stage.addressV, linear, count, y, y + 2 * count, wv);
+    int reads = count;
     if (linear) {
-        uint32_t t00[FAST_SPAN], t10[FAST_SPAN], t01[FAST_SPAN], t11[FAST_SPAN];
-        raster_read_texels(texture, x0, y0, count, t00);
-        raster_read_texels(texture, x1, y0, count, t10);
-        raster_read_texels(texture, x0, y1, count, t01);
-        raster_read_texels(texture, x1, y1, count, t11);
-        fast_bilinear_span(t00, t10, t01, t11, wu, wv, count, texel);
-    } else {
-        raster_read_texels(texture, x0, y0, count, texel);
+        std::memcpy(x + 2 * count, x, sizeof(int32_t) * 2 * count);
+        std::memcpy(y + count, y, sizeof(int32_t) * count);
+        std::memcpy(y + 3 * count, y + 2 * count, sizeof(int32_t) * count);
+        reads = 4 * count;
     }
+    uint32_t texels[4 * FAST_SPAN];
+    raster_read_texels(texture, x, y, reads, texels);
     uint32_t diffuse[FAST_SPAN];
     if (ft.stepDiffuse) {
         FastColorStep step = at->diffuse;
@@ -350,18 +369,20 @@ static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* a
         std::fill(diffuse, diffuse + count, tri->diffuse[0]);
     }
     fast_skip_pixels(ft, at, count);
-    fast_stage_span(ft.rgbSource, ft.alphaSource, texel, diffuse, count, out);
+    fast_filter_stage(texels, linear, wu, wv, diffuse, ft.rgbSource, ft.alphaSource, count, out);
 }
 
 // out = src * srcAlpha + dst * (255 - srcAlpha) per channel, as raster_blend rounds it: the
 // sum never exceeds 255 * 255, so it needs no saturation.
+// `dstAlpha` is ORed into every destination pixel (0xFF000000 where its alpha reads as 255).
 RASTER_VECTOR_CLONES static void fast_blend_source_alpha(uint32_t* __restrict src, const uint32_t* __restrict dst,
-                                                         int count) {
+                                                         uint32_t dstAlpha, int count) {
     for (int i = 0; i < count; ++i) {
         int alpha = raster_channel(src[i], 24);
+        uint32_t d = dst[i] | dstAlpha;
         uint32_t out = 0;
         for (int shift = 0; shift < 32; shift += 8) {
-            int sum = raster_channel(src[i], shift) * alpha + raster_channel(dst[i], shift) * (255 - alpha);
+            int sum = raster_channel(src[i], shift) * alpha + raster_channel(d, shift) * (255 - alpha);
             out |= (uint32_t)((sum + 127) / 255) << shift;
         }
         src[i] = out;
@@ -372,13 +393,13 @@ RASTER_VECTOR_CLONES static void fast_blend_source_alpha(uint32_t* __restrict sr
 static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_t* dst) {
     const RasterDraw* draw = ft.draw;
     const RasterState* state = draw->state;
+    if (ft.sourceAlpha) {
+        fast_blend_source_alpha(src, dst, draw->targetHasAlpha ? 0u : 0xFF000000u, count);
+        return;
+    }
     if (!draw->targetHasAlpha) fast_set_alpha(dst, count);
     if (ft.additive) {
         fast_add_saturate(src, dst, count);
-        return;
-    }
-    if (ft.sourceAlpha) {
-        fast_blend_source_alpha(src, dst, count);
         return;
     }
     for (int i = 0; i < count; ++i)
