@@ -288,16 +288,18 @@ static bool fast_textured_state(const RasterDraw* draw, uint8_t* rgbSource, uint
 RASTER_VECTOR_CLONES static void fast_texel_axis(const FastWeights& f, const double* coordinate, int size,
                                                  uint32_t mode, bool linear, int count, int32_t* first,
                                                  int32_t* second, int32_t* weight) {
+    // The interpolation (its division) vectorises on its own; the floor that follows does not.
+    double at[FAST_SPAN];
+    for (int i = 0; i < count; ++i) at[i] = fast_interp_at(f, coordinate, i);
     int64_t index[FAST_SPAN];
     if (linear) {
         for (int i = 0; i < count; ++i) {
             int w;
-            raster_bilinear_texel(raster_texel_fixed(fast_interp_at(f, coordinate, i), size), &index[i], &w);
+            raster_bilinear_texel(raster_texel_fixed(at[i], size), &index[i], &w);
             weight[i] = w;
         }
     } else {
-        for (int i = 0; i < count; ++i)
-            index[i] = raster_point_texel(raster_texel_fixed(fast_interp_at(f, coordinate, i), size));
+        for (int i = 0; i < count; ++i) index[i] = raster_point_texel(raster_texel_fixed(at[i], size));
     }
     int next = linear ? count : 0;
     if (mode == RASTER_TADDRESS_CLAMP) {
@@ -326,18 +328,18 @@ RASTER_VECTOR_CLONES static void fast_filter_stage(const uint32_t* __restrict te
     const uint32_t texelBits = bits(FAST_FROM_TEXEL);
     const uint32_t diffuseBits = bits(FAST_FROM_DIFFUSE);
     const uint32_t productBits = bits(FAST_FROM_PRODUCT);
-    auto stage = [&](uint32_t texel, uint32_t d) {
-        return (texel & texelBits) | (d & diffuseBits) | (raster_modulate(texel, d) & productBits);
-    };
+    // Two loops, so that each vectorises across the pixels.
+    uint32_t filtered[FAST_SPAN];
+    const uint32_t* __restrict texel = texels;
     if (linear) {
-        for (int i = 0; i < count; ++i) {
-            uint32_t texel = raster_bilinear(texels[i], texels[count + i], texels[2 * count + i],
-                                             texels[3 * count + i], wu[i], wv[i]);
-            out[i] = stage(texel, diffuse[i]);
-        }
-    } else {
-        for (int i = 0; i < count; ++i) out[i] = stage(texels[i], diffuse[i]);
+        for (int i = 0; i < count; ++i)
+            filtered[i] = raster_bilinear(texels[i], texels[count + i], texels[2 * count + i],
+                                          texels[3 * count + i], wu[i], wv[i]);
+        texel = filtered;
     }
+    for (int i = 0; i < count; ++i)
+        out[i] = (texel[i] & texelBits) | (diffuse[i] & diffuseBits) |
+                 (raster_modulate(texel[i], diffuse[i]) & productBits);
 }
 
 // The colour of `count` pixels of a triangle fast_textured_state accepts, before blending.
