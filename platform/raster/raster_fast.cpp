@@ -189,17 +189,19 @@ RASTER_VECTOR_CLONES static void fast_compare(uint32_t func, const uint32_t* val
 }
 
 // The depth clip and test of `count` pixels: keep[i] and the depth to write. Returns how
-// many pixels pass.
+// many pixels pass (keep is left unset when all of them do).
 static int fast_depth(const FastTriangle& ft, int x, int y, int count, const FastCursor& start,
                       uint8_t* keep, uint32_t* depthValue) {
     const RasterDraw* draw = ft.draw;
     const RasterTriangle* tri = ft.tri;
     const RasterState* state = draw->state;
+    bool compare = draw->depthTest && state->zFunc != RASTER_CMP_ALWAYS;
     // Weighted sums of zero depths are zero: the clip passes and every depth value is 0.
     bool zeroDepth = tri->z[0] == 0.0 && tri->z[1] == 0.0 && tri->z[2] == 0.0;
     if (zeroDepth) {
-        std::fill(keep, keep + count, (uint8_t)1);
         if (draw->depthTest) std::fill(depthValue, depthValue + count, 0u);
+        if (!compare) return count;
+        std::fill(keep, keep + count, (uint8_t)1);
     } else {
         double z[FAST_SPAN];
         fast_interp(tri, start, tri->z, count, false, z);
@@ -210,7 +212,7 @@ static int fast_depth(const FastTriangle& ft, int x, int y, int count, const Fas
         }
         if (draw->depthTest) fast_depth_values(z, draw->depthBits, count, depthValue);
     }
-    if (draw->depthTest && state->zFunc != RASTER_CMP_ALWAYS) {
+    if (compare) {
         uint32_t stored[FAST_SPAN];
         raster_read_depth_row(&draw->depthPlane[tri->sample], x, y, count, stored);
         fast_compare(state->zFunc, depthValue, stored, keep, count);
@@ -284,34 +286,43 @@ static bool fast_textured_state(const RasterDraw* draw, uint8_t* rgbSource, uint
 
 // Texel indices along one axis at `count` pixels, wrapped or clamped: `first` is the point
 // sample, or the texel before the bilinear sample point, `second` the texel after it and
-// `weight` that of `second` in 1/256 (both only when `linear`).
+// `weight` that of `second` in 1/256 (both only when `linear`). When bilinear, each index is
+// stored twice, at `first` and `first + firstCopy`, `second` and `second + secondCopy`.
 RASTER_VECTOR_CLONES static void fast_texel_axis(const FastWeights& f, const double* coordinate, int size,
                                                  uint32_t mode, bool linear, int count, int32_t* first,
-                                                 int32_t* second, int32_t* weight) {
-    // The interpolation (its division) vectorises on its own; the floor that follows does not.
-    double at[FAST_SPAN];
-    for (int i = 0; i < count; ++i) at[i] = fast_interp_at(f, coordinate, i);
+                                                 int firstCopy, int32_t* second, int secondCopy,
+                                                 int32_t* weight) {
+    // Three loops that vectorise: the coordinates in texels, floored, as whole numbers.
+    double fixed[FAST_SPAN];
+    for (int i = 0; i < count; ++i) fixed[i] = raster_texel_floor(fast_interp_at(f, coordinate, i), size);
     int64_t index[FAST_SPAN];
     if (linear) {
         for (int i = 0; i < count; ++i) {
             int w;
-            raster_bilinear_texel(raster_texel_fixed(at[i], size), &index[i], &w);
+            raster_bilinear_texel((int64_t)fixed[i], &index[i], &w);
             weight[i] = w;
         }
     } else {
-        for (int i = 0; i < count; ++i) index[i] = raster_point_texel(raster_texel_fixed(at[i], size));
+        for (int i = 0; i < count; ++i) index[i] = raster_point_texel((int64_t)fixed[i]);
     }
-    int next = linear ? count : 0;
     if (mode == RASTER_TADDRESS_CLAMP) {
         for (int i = 0; i < count; ++i) first[i] = raster_address(index[i], size, RASTER_TADDRESS_CLAMP);
-        for (int i = 0; i < next; ++i) second[i] = raster_address(index[i] + 1, size, RASTER_TADDRESS_CLAMP);
     } else if ((size & (size - 1)) == 0) {
         // Wrapping on a power of two keeps the low bits, of negative indices too.
         for (int i = 0; i < count; ++i) first[i] = (int32_t)(index[i] & (size - 1));
-        for (int i = 0; i < next; ++i) second[i] = (int32_t)((index[i] + 1) & (size - 1));
     } else {
         for (int i = 0; i < count; ++i) first[i] = raster_address(index[i], size, mode);
-        for (int i = 0; i < next; ++i) second[i] = raster_address(index[i] + 1, size, mode);
+    }
+    if (!linear) return;
+    if (mode == RASTER_TADDRESS_CLAMP) {
+        for (int i = 0; i < count; ++i) second[i] = raster_address(index[i] + 1, size, RASTER_TADDRESS_CLAMP);
+    } else {
+        // Wrapped, the next texel is the first's neighbour, or texel 0 after the last.
+        for (int i = 0; i < count; ++i) second[i] = first[i] == size - 1 ? 0 : first[i] + 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        first[firstCopy + i] = first[i];
+        second[secondCopy + i] = second[i];
     }
 }
 
@@ -352,17 +363,12 @@ static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* a
     FastWeights weights = fast_weights(tri, *at, true);
     // The texels read, in four runs when bilinear: (x0, y0), (x1, y0), (x0, y1), (x1, y1).
     int32_t x[4 * FAST_SPAN], y[4 * FAST_SPAN], wu[FAST_SPAN], wv[FAST_SPAN];
-    fast_texel_axis(weights, tri->u, texture->width, stage.addressU, linear, count, x, x + count, wu);
-    fast_texel_axis(weights, tri->v, texture->height, stage.addressV, linear, count, y, y + 2 * count, wv);
-    int reads = count;
-    if (linear) {
-        std::memcpy(x + 2 * count, x, sizeof(int32_t) * 2 * count);
-        std::memcpy(y + count, y, sizeof(int32_t) * count);
-        std::memcpy(y + 3 * count, y + 2 * count, sizeof(int32_t) * count);
-        reads = 4 * count;
-    }
+    fast_texel_axis(weights, tri->u, texture->width, stage.addressU, linear, count, x, 2 * count, x + count,
+                    2 * count, wu);
+    fast_texel_axis(weights, tri->v, texture->height, stage.addressV, linear, count, y, count, y + 2 * count,
+                    count, wv);
     uint32_t texels[4 * FAST_SPAN];
-    raster_read_texels(texture, x, y, reads, texels);
+    raster_read_texels(texture, x, y, linear ? 4 * count : count, texels);
     uint32_t diffuse[FAST_SPAN];
     if (ft.stepDiffuse) {
         FastColorStep step = at->diffuse;
@@ -377,18 +383,26 @@ static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* a
 // out = src * srcAlpha + dst * (255 - srcAlpha) per channel, as raster_blend rounds it: the
 // sum never exceeds 255 * 255, so it needs no saturation.
 // `dstAlpha` is ORed into every destination pixel (0xFF000000 where its alpha reads as 255).
-RASTER_VECTOR_CLONES static void fast_blend_source_alpha(uint32_t* __restrict src, const uint32_t* __restrict dst,
-                                                         uint32_t dstAlpha, int count) {
+// Pixel i reads src[i] and dst[i] before it writes out[i], so `out` may be either of them.
+RASTER_VECTOR_CLONES static void fast_blend_source_alpha(const uint32_t* src, const uint32_t* dst,
+                                                         uint32_t dstAlpha, int count, uint32_t* out) {
+#pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
         int alpha = raster_channel(src[i], 24);
         uint32_t d = dst[i] | dstAlpha;
-        uint32_t out = 0;
+        uint32_t blended = 0;
+#pragma GCC unroll 4
         for (int shift = 0; shift < 32; shift += 8) {
             int sum = raster_channel(src[i], shift) * alpha + raster_channel(d, shift) * (255 - alpha);
-            out |= (uint32_t)((sum + 127) / 255) << shift;
+            blended |= (uint32_t)((sum + 127) / 255) << shift;
         }
-        src[i] = out;
+        out[i] = blended;
     }
+}
+
+// What blending ORs into the destination: its alpha reads as 255 on targets without alpha.
+static uint32_t fast_destination_alpha(const RasterDraw* draw) {
+    return draw->targetHasAlpha ? 0u : 0xFF000000u;
 }
 
 // Blends `src` over `dst` into `src`; dst's alpha reads as 255 on targets without alpha.
@@ -396,7 +410,7 @@ static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_
     const RasterDraw* draw = ft.draw;
     const RasterState* state = draw->state;
     if (ft.sourceAlpha) {
-        fast_blend_source_alpha(src, dst, draw->targetHasAlpha ? 0u : 0xFF000000u, count);
+        fast_blend_source_alpha(src, dst, fast_destination_alpha(draw), count, src);
         return;
     }
     if (!draw->targetHasAlpha) fast_set_alpha(dst, count);
@@ -452,6 +466,10 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
         fast_shade(ft, count, at, keep, out);
     }
 
+    if (ft.blend && ft.sourceAlpha && sceneRow && !keep) {
+        fast_blend_source_alpha(out, sceneRow, fast_destination_alpha(draw), count, sceneRow);
+        return;
+    }
     if (ft.blend) {
         uint32_t dst[FAST_SPAN];
         if (sceneRow) std::memcpy(dst, sceneRow, sizeof(uint32_t) * count);

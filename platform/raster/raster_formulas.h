@@ -145,6 +145,7 @@ inline int raster_channel(uint32_t argb, int shift) {
 // Two colours multiplied channel by channel, each product rounded as raster_mul255.
 inline uint32_t raster_modulate(uint32_t a, uint32_t b) {
     uint32_t out = 0;
+#pragma GCC unroll 4
     for (int shift = 0; shift < 32; shift += 8)
         out |= (uint32_t)raster_mul255(raster_channel(a, shift), raster_channel(b, shift)) << shift;
     return out;
@@ -161,13 +162,18 @@ inline int raster_saturate(int v) {
 // [SECTION] Texels
 
 // A texture coordinate scaled to texels in 1/256 texel, floored; huge values are held
-// at +-2^40 texels so nothing overflows.
-inline int64_t raster_texel_fixed(double coordinate, int size) {
+// at +-2^40 texels so nothing overflows. raster_texel_floor gives the same whole number
+// as a double, so that span loops can convert it in a loop of their own.
+inline double raster_texel_floor(double coordinate, int size) {
     double t = coordinate * (double)size * 256.0;
     const double limit = 1099511627776.0 * 256.0;
     t = t > limit ? limit : t;
     t = t < -limit ? -limit : t;
-    return (int64_t)std::floor(t);
+    return std::floor(t);
+}
+
+inline int64_t raster_texel_fixed(double coordinate, int size) {
+    return (int64_t)raster_texel_floor(coordinate, size);
 }
 
 // The texel index of a point sample: floor(u * size).
@@ -199,6 +205,7 @@ inline int raster_address(int64_t index, int size, uint32_t mode) {
 inline uint32_t raster_bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
                                 int wu, int wv) {
     uint32_t out = 0;
+#pragma GCC unroll 4
     for (int shift = 0; shift < 32; shift += 8) {
         int top = raster_channel(t00, shift) * (256 - wu) + raster_channel(t10, shift) * wu;
         int bottom = raster_channel(t01, shift) * (256 - wu) + raster_channel(t11, shift) * wu;
