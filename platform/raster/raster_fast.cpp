@@ -361,23 +361,29 @@ static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* a
     const RasterStage& stage = state->stage[0];
     bool linear = (tri->minify ? stage.minFilter : stage.magFilter) == RASTER_TEXF_LINEAR;
     FastWeights weights = fast_weights(tri, *at, true);
+    // Short spans would leave the vector loops to their scalar tails: the shading runs on
+    // whole groups of 8 pixels. Those past the span extrapolate the coordinates, read
+    // texels inside the texture like any other (indices are wrapped or clamped), and are
+    // never stored.
+    static_assert(FAST_SPAN % 8 == 0);
+    int lanes = (count + 7) & ~7;
     // The texels read, in four runs when bilinear: (x0, y0), (x1, y0), (x0, y1), (x1, y1).
     int32_t x[4 * FAST_SPAN], y[4 * FAST_SPAN], wu[FAST_SPAN], wv[FAST_SPAN];
-    fast_texel_axis(weights, tri->u, texture->width, stage.addressU, linear, count, x, 2 * count, x + count,
-                    2 * count, wu);
-    fast_texel_axis(weights, tri->v, texture->height, stage.addressV, linear, count, y, count, y + 2 * count,
-                    count, wv);
+    fast_texel_axis(weights, tri->u, texture->width, stage.addressU, linear, lanes, x, 2 * lanes, x + lanes,
+                    2 * lanes, wu);
+    fast_texel_axis(weights, tri->v, texture->height, stage.addressV, linear, lanes, y, lanes, y + 2 * lanes,
+                    lanes, wv);
     uint32_t texels[4 * FAST_SPAN];
-    raster_read_texels(texture, x, y, linear ? 4 * count : count, texels);
+    raster_read_texels(texture, x, y, linear ? 4 * lanes : lanes, texels);
     uint32_t diffuse[FAST_SPAN];
     if (ft.stepDiffuse) {
         FastColorStep step = at->diffuse;
-        for (int i = 0; i < count; ++i, fast_color_next(&step)) diffuse[i] = fast_color_value(&step);
+        for (int i = 0; i < lanes; ++i, fast_color_next(&step)) diffuse[i] = fast_color_value(&step);
     } else {
-        std::fill(diffuse, diffuse + count, tri->diffuse[0]);
+        std::fill(diffuse, diffuse + lanes, tri->diffuse[0]);
     }
     fast_skip_pixels(ft, at, count);
-    fast_filter_stage(texels, linear, wu, wv, diffuse, ft.rgbSource, ft.alphaSource, count, out);
+    fast_filter_stage(texels, linear, wu, wv, diffuse, ft.rgbSource, ft.alphaSource, lanes, out);
 }
 
 // out = src * srcAlpha + dst * (255 - srcAlpha) per channel, as raster_blend rounds it: the
