@@ -162,9 +162,13 @@ static void fast_interp(const RasterTriangle* tri, const FastCursor& start, cons
     fast_interp_span(fast_weights(tri, start, atCentre), value, count, out);
 }
 
+// Two loops that vectorise: the rounding, then the conversion (through int64_t, as the
+// value may exceed INT32_MAX).
 RASTER_VECTOR_CLONES static void fast_depth_values(const double* z, int bits, int count, uint32_t* out) {
     double scale = raster_depth_scale(bits);
-    for (int i = 0; i < count; ++i) out[i] = raster_depth_scaled(z[i], scale);
+    double rounded[FAST_SPAN];
+    for (int i = 0; i < count; ++i) rounded[i] = raster_depth_rounded(z[i], scale);
+    for (int i = 0; i < count; ++i) out[i] = (uint32_t)(int64_t)rounded[i];
 }
 
 template <uint32_t Func>

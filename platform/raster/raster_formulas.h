@@ -341,18 +341,17 @@ inline double raster_depth_scale(int bits) {
     return (double)((bits == 32) ? 0xFFFFFFFFu : ((1u << bits) - 1u));
 }
 
-// A depth in 0..1 times `scale` (raster_depth_scale), rounded to nearest. The clamp has no
-// branches (NaN gives 0) and the conversion goes through int64_t (the value is at most
-// 2^32 - 1), so that span loops vectorise.
-inline uint32_t raster_depth_scaled(double z, double scale) {
+// A depth in 0..1 times `scale` (raster_depth_scale), rounded to nearest, as a whole
+// double. The clamp has no branches (NaN gives 0), so that span loops vectorise it.
+inline double raster_depth_rounded(double z, double scale) {
     z = z > 0.0 ? z : 0.0;
     z = z < 1.0 ? z : 1.0;
-    return (uint32_t)(int64_t)std::floor(z * scale + 0.5);
+    return std::floor(z * scale + 0.5);
 }
 
 // A depth in 0..1 as an unsigned integer of `bits` (16, 24 or 32), rounded to nearest.
 inline uint32_t raster_depth_value(double z, int bits) {
-    return raster_depth_scaled(z, raster_depth_scale(bits));
+    return (uint32_t)raster_depth_rounded(z, raster_depth_scale(bits));
 }
 
 // Comparison functions, numbered as D3DCMP_*.
