@@ -288,6 +288,29 @@ static bool fast_textured_state(const RasterDraw* draw, uint8_t* rgbSource, uint
            fast_stage_source(stage.alphaOp, stage.alphaArg1, stage.alphaArg2, alphaSource);
 }
 
+// The texel indices of one axis from the floored coordinates, through `address` (the wrap
+// or the clamp), in one loop that vectorises; see fast_texel_axis.
+template <bool Linear, typename Address>
+[[gnu::always_inline]] static inline void fast_texel_indices(const double* __restrict fixed, int count,
+                                                             Address address, int32_t* __restrict first,
+                                                             int32_t* __restrict firstCopy,
+                                                             int32_t* __restrict second,
+                                                             int32_t* __restrict secondCopy,
+                                                             int32_t* __restrict weight) {
+    for (int i = 0; i < count; ++i) {
+        if constexpr (Linear) {
+            int64_t index;
+            int w;
+            raster_bilinear_texel((int64_t)fixed[i], &index, &w);
+            weight[i] = w;
+            first[i] = firstCopy[i] = address(index);
+            second[i] = secondCopy[i] = address(index + 1);
+        } else {
+            first[i] = address(raster_point_texel((int64_t)fixed[i]));
+        }
+    }
+}
+
 // Texel indices along one axis at `count` pixels, wrapped or clamped: `first` is the point
 // sample, or the texel before the bilinear sample point, `second` the texel after it and
 // `weight` that of `second` in 1/256 (both only when `linear`). When bilinear, each index is
@@ -296,37 +319,24 @@ RASTER_VECTOR_CLONES static void fast_texel_axis(const FastWeights& f, const dou
                                                  uint32_t mode, bool linear, int count, int32_t* first,
                                                  int firstCopy, int32_t* second, int secondCopy,
                                                  int32_t* weight) {
-    // Three loops that vectorise: the coordinates in texels, floored, as whole numbers.
+    // The coordinates in texels, floored as doubles: converting them is left to the next
+    // loop, so that both vectorise.
     double fixed[FAST_SPAN];
     for (int i = 0; i < count; ++i) fixed[i] = raster_texel_floor(fast_interp_at(f, coordinate, i), size);
-    int64_t index[FAST_SPAN];
-    if (linear) {
-        for (int i = 0; i < count; ++i) {
-            int w;
-            raster_bilinear_texel((int64_t)fixed[i], &index[i], &w);
-            weight[i] = w;
-        }
-    } else {
-        for (int i = 0; i < count; ++i) index[i] = raster_point_texel((int64_t)fixed[i]);
-    }
+    auto indices = [&](auto address) {
+        if (linear)
+            fast_texel_indices<true>(fixed, count, address, first, first + firstCopy, second, second + secondCopy,
+                                     weight);
+        else
+            fast_texel_indices<false>(fixed, count, address, first, nullptr, nullptr, nullptr, nullptr);
+    };
     if (mode == RASTER_TADDRESS_CLAMP) {
-        for (int i = 0; i < count; ++i) first[i] = raster_address(index[i], size, RASTER_TADDRESS_CLAMP);
+        indices([size](int64_t index) { return raster_address(index, size, RASTER_TADDRESS_CLAMP); });
     } else if ((size & (size - 1)) == 0) {
         // Wrapping on a power of two keeps the low bits, of negative indices too.
-        for (int i = 0; i < count; ++i) first[i] = (int32_t)(index[i] & (size - 1));
+        indices([size](int64_t index) { return (int32_t)(index & (size - 1)); });
     } else {
-        for (int i = 0; i < count; ++i) first[i] = raster_address(index[i], size, mode);
-    }
-    if (!linear) return;
-    if (mode == RASTER_TADDRESS_CLAMP) {
-        for (int i = 0; i < count; ++i) second[i] = raster_address(index[i] + 1, size, RASTER_TADDRESS_CLAMP);
-    } else {
-        // Wrapped, the next texel is the first's neighbour, or texel 0 after the last.
-        for (int i = 0; i < count; ++i) second[i] = first[i] == size - 1 ? 0 : first[i] + 1;
-    }
-    for (int i = 0; i < count; ++i) {
-        first[firstCopy + i] = first[i];
-        second[secondCopy + i] = second[i];
+        indices([size, mode](int64_t index) { return raster_address(index, size, mode); });
     }
 }
 
