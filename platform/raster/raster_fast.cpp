@@ -4,10 +4,11 @@
 // is tested on its own. Colours: the numerator of raster_interp_channel is stepped along the
 // span as a quotient and a remainder of the area, which gives the reference's rounded
 // division without dividing per pixel. Depth and texture coordinates are interpolated for
-// a whole span with the reference's own floating-point operations; sampling and the colour
-// pipeline are the shared per-pixel functions. Blending and the pixel store work on whole
-// spans through loops compiled for the processor's vector units. Draws are shared out by
-// rows of tiles between the worker threads.
+// a whole span with the reference's own floating-point operations. Textured spans of the
+// common stages (texture and diffuse colour) sample, filter and combine a whole span with
+// the shared formulas; other states call the shared per-pixel colour pipeline. Blending and
+// the pixel store work on whole spans through loops compiled for the processor's vector
+// units. Draws are shared out by rows of tiles between the worker threads.
 
 #include <algorithm>
 #include <cstddef>
@@ -245,10 +246,10 @@ static void fast_shade(const FastTriangle& ft, int count, FastCursor* at, const 
     }
 }
 
-// Textured spans. Text and window quads: a texture modulated by the diffuse colour (or either alone),
-// without specular or fog. Each step runs over the whole span in a loop of its own that
-// the compiler vectorises: texture coordinates, texel indices and weights, the texel
-// reads, the filter and the stage.
+// Textured spans. Text and window quads: a texture modulated by the diffuse colour (or
+// either alone), without specular or fog. Each step runs over the whole span in a loop of
+// its own that the compiler vectorises: texture coordinates, texel indices and weights, the
+// texel reads, the filter and the stage.
 
 // Where the stage takes the colour or the alpha of a pixel from.
 enum FastStageSource : uint8_t {
