@@ -207,29 +207,27 @@ uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
 
 // The stored texels are gathered a block at a time, then decoded by the row loop.
 template <uint32_t F>
-[[gnu::always_inline]] static inline void raster_decode_texels(const RasterSurface* texture, const int32_t* x,
-                                                               const int32_t* y, int count, uint32_t* out) {
+[[gnu::always_inline]] static inline void raster_decode_texels(const RasterSurface* texture,
+                                                               const int32_t* column, const int32_t* row,
+                                                               int count, uint32_t* out) {
     constexpr int bytes = raster_format_bytes<F>;
     constexpr int block = 64;
     const uint8_t* base = (const uint8_t*)texture->pixels;
     uint8_t stored[block * bytes];
     for (int first = 0; first < count; first += block) {
         int n = std::min(block, count - first);
-        for (int i = 0; i < n; ++i)
-            std::memcpy(stored + i * bytes,
-                        base + (std::ptrdiff_t)y[first + i] * texture->pitch + (std::ptrdiff_t)x[first + i] * bytes,
-                        bytes);
+        for (int i = 0; i < n; ++i) std::memcpy(stored + i * bytes, base + row[first + i] + column[first + i], bytes);
         raster_decode_row<F>(stored, n, out + first);
     }
 }
 
-RASTER_VECTOR_CLONES void raster_read_texels(const RasterSurface* texture, const int32_t* x, const int32_t* y,
-                                             int count, uint32_t* out) {
+RASTER_VECTOR_CLONES void raster_read_texels(const RasterSurface* texture, const int32_t* column,
+                                             const int32_t* row, int count, uint32_t* out) {
     switch (texture->format) {
-    case RASTER_FMT_A8R8G8B8: raster_decode_texels<RASTER_FMT_A8R8G8B8>(texture, x, y, count, out); return;
-    case RASTER_FMT_X8R8G8B8: raster_decode_texels<RASTER_FMT_X8R8G8B8>(texture, x, y, count, out); return;
-    case RASTER_FMT_R5G6B5:   raster_decode_texels<RASTER_FMT_R5G6B5>(texture, x, y, count, out); return;
-    case RASTER_FMT_A4R4G4B4: raster_decode_texels<RASTER_FMT_A4R4G4B4>(texture, x, y, count, out); return;
+    case RASTER_FMT_A8R8G8B8: raster_decode_texels<RASTER_FMT_A8R8G8B8>(texture, column, row, count, out); return;
+    case RASTER_FMT_X8R8G8B8: raster_decode_texels<RASTER_FMT_X8R8G8B8>(texture, column, row, count, out); return;
+    case RASTER_FMT_R5G6B5:   raster_decode_texels<RASTER_FMT_R5G6B5>(texture, column, row, count, out); return;
+    case RASTER_FMT_A4R4G4B4: raster_decode_texels<RASTER_FMT_A4R4G4B4>(texture, column, row, count, out); return;
     default: std::fill(out, out + count, 0u); return;
     }
 }

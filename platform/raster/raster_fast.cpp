@@ -284,13 +284,16 @@ static bool fast_stage_source(uint32_t op, uint32_t arg1, uint32_t arg2, uint8_t
 static bool fast_textured_state(const RasterDraw* draw, uint8_t* rgbSource, uint8_t* alphaSource) {
     const RasterState* state = draw->state;
     const RasterStage& stage = state->stage[0];
-    if (!draw->usesTexture || !state->texture || state->specularEnable || state->fogEnable) return false;
+    const RasterSurface* texture = state->texture;
+    if (!draw->usesTexture || !texture || state->specularEnable || state->fogEnable) return false;
+    // Texel offsets are 32-bit.
+    if ((int64_t)texture->pitch * texture->height > INT32_MAX || texture->pitch < 0) return false;
     return fast_stage_source(stage.colorOp, stage.colorArg1, stage.colorArg2, rgbSource) &&
            fast_stage_source(stage.alphaOp, stage.alphaArg1, stage.alphaArg2, alphaSource);
 }
 
-// The texel indices of one axis from the floored coordinates, through `address` (the wrap
-// or the clamp), in one loop that vectorises; see fast_texel_axis.
+// The texel offsets of one axis from the floored coordinates, through `address` (the wrap
+// or the clamp, then the scale to bytes), in one loop that vectorises; see fast_texel_axis.
 template <bool Linear, typename Address>
 [[gnu::always_inline]] static inline void fast_texel_indices(const double* __restrict fixed, int count,
                                                              Address address, int32_t* __restrict first,
@@ -312,14 +315,15 @@ template <bool Linear, typename Address>
     }
 }
 
-// Texel indices along one axis at `count` pixels, wrapped or clamped: `first` is the point
-// sample, or the texel before the bilinear sample point, `second` the texel after it and
-// `weight` that of `second` in 1/256 (both only when `linear`). When bilinear, each index is
-// stored twice, at `first` and `first + firstCopy`, `second` and `second + secondCopy`.
+// Texel offsets along one axis at `count` pixels: indices wrapped or clamped, times
+// `stride` (bytes per texel across, the pitch down). `first` is the point sample, or the
+// texel before the bilinear sample point, `second` the texel after it and `weight` that of
+// `second` in 1/256 (both only when `linear`). When bilinear, each offset is stored twice,
+// at `first` and `first + firstCopy`, `second` and `second + secondCopy`.
 RASTER_VECTOR_CLONES static void fast_texel_axis(const FastWeights& f, const double* coordinate, int size,
-                                                 uint32_t mode, bool linear, int count, int32_t* first,
-                                                 int firstCopy, int32_t* second, int secondCopy,
-                                                 int32_t* weight) {
+                                                 int stride, uint32_t mode, bool linear, int count,
+                                                 int32_t* first, int firstCopy, int32_t* second,
+                                                 int secondCopy, int32_t* weight) {
     // The coordinates in texels, floored as doubles: converting them is left to the next
     // loop, so that both vectorise.
     double fixed[FAST_SPAN];
@@ -332,12 +336,12 @@ RASTER_VECTOR_CLONES static void fast_texel_axis(const FastWeights& f, const dou
             fast_texel_indices<false>(fixed, count, address, first, nullptr, nullptr, nullptr, nullptr);
     };
     if (mode == RASTER_TADDRESS_CLAMP) {
-        indices([size](int64_t index) { return raster_address(index, size, RASTER_TADDRESS_CLAMP); });
+        indices([=](int64_t index) { return raster_address(index, size, RASTER_TADDRESS_CLAMP) * stride; });
     } else if ((size & (size - 1)) == 0) {
         // Wrapping on a power of two keeps the low bits, of negative indices too.
-        indices([size](int64_t index) { return (int32_t)(index & (size - 1)); });
+        indices([=](int64_t index) { return (int32_t)(index & (size - 1)) * stride; });
     } else {
-        indices([size, mode](int64_t index) { return raster_address(index, size, mode); });
+        indices([=](int64_t index) { return raster_address(index, size, mode) * stride; });
     }
 }
 
@@ -384,10 +388,10 @@ static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* a
     int lanes = (count + 7) & ~7;
     // The texels read, in four runs when bilinear: (x0, y0), (x1, y0), (x0, y1), (x1, y1).
     int32_t x[4 * FAST_SPAN], y[4 * FAST_SPAN], wu[FAST_SPAN], wv[FAST_SPAN];
-    fast_texel_axis(weights, tri->u, texture->width, stage.addressU, linear, lanes, x, 2 * lanes, x + lanes,
-                    2 * lanes, wu);
-    fast_texel_axis(weights, tri->v, texture->height, stage.addressV, linear, lanes, y, lanes, y + 2 * lanes,
-                    lanes, wv);
+    fast_texel_axis(weights, tri->u, texture->width, raster_bytes_per_pixel(texture->format), stage.addressU,
+                    linear, lanes, x, 2 * lanes, x + lanes, 2 * lanes, wu);
+    fast_texel_axis(weights, tri->v, texture->height, texture->pitch, stage.addressV, linear, lanes, y, lanes,
+                    y + 2 * lanes, lanes, wv);
     uint32_t texels[4 * FAST_SPAN];
     raster_read_texels(texture, x, y, linear ? 4 * lanes : lanes, texels);
     uint32_t diffuse[FAST_SPAN];

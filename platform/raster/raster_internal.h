@@ -102,8 +102,10 @@ inline uint32_t* raster_scene_pixel(RasterSceneBuffer* scene, int sample, int x,
     return &scene->pixels[((size_t)sample * scene->height + y) * scene->width + x];
 }
 
-// The texels (x[i], y[i]) of a texture (inside it), as 0xAARRGGBB like raster_read_pixel.
-void raster_read_texels(const RasterSurface* texture, const int32_t* x, const int32_t* y, int count,
+// Texels of a texture as 0xAARRGGBB (like raster_read_pixel): texel i is the one at byte
+// row[i] + column[i] from the first (its row times the pitch, its column times the bytes per
+// texel; inside the texture, which holds fewer than 2^31 bytes).
+void raster_read_texels(const RasterSurface* texture, const int32_t* column, const int32_t* row, int count,
                         uint32_t* out);
 
 // Depth surfaces: bits of depth per format, and the depth value in the low bits
