@@ -411,7 +411,6 @@ static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* a
 // Pixel i reads src[i] and dst[i] before it writes out[i], so `out` may be either of them.
 RASTER_VECTOR_CLONES static void fast_blend_source_alpha(const uint32_t* src, const uint32_t* dst,
                                                          uint32_t dstAlpha, int count, uint32_t* out) {
-#pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
         int alpha = raster_channel(src[i], 24);
         uint32_t d = dst[i] | dstAlpha;
