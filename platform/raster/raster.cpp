@@ -380,6 +380,33 @@ uint32_t raster_read_pixel(const RasterSurface* surface, int x, int y) {
     }
 }
 
+// The stored texels are gathered a block at a time, then decoded by the row loop.
+template <uint32_t F>
+[[gnu::always_inline]] static inline void raster_decode_texels(const RasterSurface* texture,
+                                                               const int32_t* column, const int32_t* row,
+                                                               int count, uint32_t* out) {
+    constexpr int bytes = raster_format_bytes<F>;
+    constexpr int block = 64;
+    const uint8_t* base = (const uint8_t*)texture->pixels;
+    uint8_t stored[block * bytes];
+    for (int first = 0; first < count; first += block) {
+        int n = std::min(block, count - first);
+        for (int i = 0; i < n; ++i) std::memcpy(stored + i * bytes, base + row[first + i] + column[first + i], bytes);
+        raster_decode_row<F>(stored, n, out + first);
+    }
+}
+
+RASTER_VECTOR_CLONES void raster_read_texels(const RasterSurface* texture, const int32_t* column,
+                                             const int32_t* row, int count, uint32_t* out) {
+    switch (texture->format) {
+    case RASTER_FMT_A8R8G8B8: raster_decode_texels<RASTER_FMT_A8R8G8B8>(texture, column, row, count, out); return;
+    case RASTER_FMT_X8R8G8B8: raster_decode_texels<RASTER_FMT_X8R8G8B8>(texture, column, row, count, out); return;
+    case RASTER_FMT_R5G6B5:   raster_decode_texels<RASTER_FMT_R5G6B5>(texture, column, row, count, out); return;
+    case RASTER_FMT_A4R4G4B4: raster_decode_texels<RASTER_FMT_A4R4G4B4>(texture, column, row, count, out); return;
+    default: std::fill(out, out + count, 0u); return;
+    }
+}
+
 template <uint32_t F>
 static void raster_store_pixel(uint8_t* p, uint32_t argb, bool dither, int threshold) {
     uint32_t v = dither ? raster_encode<F, true>(argb, threshold) : raster_encode<F, false>(argb, threshold);
@@ -506,19 +533,38 @@ void raster_read_depth_row(const RasterSurface* surface, int x, int y, int count
 
 // Writes the depths of the pixels `keep` names (NULL: all); where the format has a stencil
 // byte, it is kept.
-void raster_write_depth_row(RasterSurface* surface, int x, int y, int count, const uint32_t* depth,
-                            const uint8_t* keep) {
-    uint8_t* p = raster_pixel_address(surface, x, y);
-    int bits = raster_depth_bits(surface->format);
+// One loop per depth format, written for the pixels all kept or not: both vectorise.
+template <int Bits>
+[[gnu::always_inline]] static inline void raster_write_depth_row(uint8_t* p, int count, const uint32_t* depth,
+                                                                 const uint8_t* keep) {
     for (int i = 0; i < count; ++i) {
         if (keep && !keep[i]) continue;
-        if (bits == 16) {
+        if constexpr (Bits == 16) {
             uint16_t v = (uint16_t)depth[i];
             std::memcpy(p + 2 * i, &v, 2);
         } else {
-            uint32_t v = bits == 24 ? (depth[i] << 8) | (raster_load32(p + 4 * i) & 0xFF) : depth[i];
+            uint32_t v = Bits == 24 ? (depth[i] << 8) | (raster_load32(p + 4 * i) & 0xFF) : depth[i];
             std::memcpy(p + 4 * i, &v, 4);
         }
+    }
+}
+
+RASTER_VECTOR_CLONES void raster_write_depth_row(RasterSurface* surface, int x, int y, int count,
+                                                 const uint32_t* depth, const uint8_t* keep) {
+    uint8_t* p = raster_pixel_address(surface, x, y);
+    switch (raster_depth_bits(surface->format)) {
+    case 16:
+        if (keep) raster_write_depth_row<16>(p, count, depth, keep);
+        else raster_write_depth_row<16>(p, count, depth, nullptr);
+        return;
+    case 24:
+        if (keep) raster_write_depth_row<24>(p, count, depth, keep);
+        else raster_write_depth_row<24>(p, count, depth, nullptr);
+        return;
+    default:
+        if (keep) raster_write_depth_row<32>(p, count, depth, keep);
+        else raster_write_depth_row<32>(p, count, depth, nullptr);
+        return;
     }
 }
 

@@ -4,11 +4,12 @@
 // columns are stepped from row to row without dividing, so no pixel centre is tested on its
 // own. Colours: the numerator of raster_interp_channel is stepped along the span as a
 // quotient and a remainder of the area, which gives the reference's rounded division
-// without dividing per pixel. Depth and texture coordinates are interpolated for
-// a whole span with the reference's own floating-point operations; sampling and the colour
-// pipeline are the shared per-pixel functions. Blending and the pixel store work on whole
-// spans through loops compiled for the processor's vector units. Draws are shared out by
-// rows of tiles between the worker threads.
+// without dividing per pixel. Depth and texture coordinates are interpolated for a whole
+// span with the reference's own floating-point operations. Textured spans of the common
+// stages (texture and diffuse colour) sample, filter and combine a whole span with the
+// shared formulas; other states call the shared per-pixel colour pipeline. Blending and the
+// pixel store work on whole spans through loops compiled for the processor's vector units.
+// Draws are shared out by rows of tiles between the worker threads.
 
 #include <algorithm>
 #include <cstddef>
@@ -135,6 +136,7 @@ struct FastTriangle {
     bool perPixelDepth;           // depth test, or a depth clip that some pixel may fail
     bool blend;
     bool additive;                // ONE/ONE addition: a saturating add per byte
+    bool sourceAlpha;             // SRCALPHA/INVSRCALPHA addition: no saturation needed
     bool stepDiffuse;             // colours vary over the triangle and must be stepped
     bool stepSpecular;
     bool addConstant;             // every covered pixel adds `constant`: no cursor needed
@@ -143,6 +145,9 @@ struct FastTriangle {
     // buffer's plane, or a 32-bit target with aligned rows), NULL when there are none.
     uint8_t* inPlace;
     std::ptrdiff_t inPlacePitch;  // bytes from one of those rows to the next
+    bool textured;                // shaded by fast_shade_textured
+    uint8_t rgbSource;            // FastStageSource of the colour and the alpha, if textured
+    uint8_t alphaSource;
 };
 
 // Where a span stands: the weights and colours of its first pixel.
@@ -164,33 +169,51 @@ static void fast_skip_pixels(const FastTriangle& ft, FastCursor* at, int count) 
     if (ft.stepSpecular) fast_color_skip(&at->specular, count);
 }
 
-// An attribute (depth, u, v) at `count` pixels as raster_interp_float gives it: the weights
-// start at the cursor's and step by the edges' a, all whole numbers well inside a double's
-// exact range, so each product and sum rounds exactly as in the reference.
-RASTER_VECTOR_CLONES static void fast_interp_span(const double* w, const double* a, const double* value,
-                                                  double area, int count, double* out) {
-    for (int i = 0; i < count; ++i) {
-        double w0 = w[0] + (double)i * a[0];
-        double w1 = w[1] + (double)i * a[1];
-        double w2 = w[2] + (double)i * a[2];
-        out[i] = (w0 * value[0] + w1 * value[1] + w2 * value[2]) / area;
-    }
-}
+// The weights of a span's first pixel and their steps, as doubles: all whole numbers well
+// inside a double's exact range, so each product and sum rounds exactly as in the reference.
+struct FastWeights {
+    double w[3];
+    double a[3];
+    double area;
+};
 
 // `atCentre` takes the weights at the pixel centres (for texture coordinates), else at the
 // triangle's sample (for depth).
-static void fast_interp(const RasterTriangle* tri, const FastCursor& start, const double* value, int count,
-                        bool atCentre, double* out) {
-    double w[3], a[3];
+static FastWeights fast_weights(const RasterTriangle* tri, const FastCursor& start, bool atCentre) {
+    FastWeights f;
     for (int e = 0; e < 3; ++e) {
-        w[e] = (double)(start.w[e] - (atCentre ? tri->shadeShift[e] : 0));
-        a[e] = (double)tri->edge[e].a;
+        f.w[e] = (double)(start.w[e] - (atCentre ? tri->shadeShift[e] : 0));
+        f.a[e] = (double)tri->edge[e].a;
     }
-    fast_interp_span(w, a, value, (double)tri->area, count, out);
+    f.area = (double)tri->area;
+    return f;
 }
 
+// An attribute (depth, u, v) at pixel i of the span as raster_interp_float gives it.
+[[gnu::always_inline]] static inline double fast_interp_at(const FastWeights& f, const double* value, int i) {
+    double w0 = f.w[0] + (double)i * f.a[0];
+    double w1 = f.w[1] + (double)i * f.a[1];
+    double w2 = f.w[2] + (double)i * f.a[2];
+    return (w0 * value[0] + w1 * value[1] + w2 * value[2]) / f.area;
+}
+
+RASTER_VECTOR_CLONES static void fast_interp_span(const FastWeights& f, const double* value, int count,
+                                                  double* out) {
+    for (int i = 0; i < count; ++i) out[i] = fast_interp_at(f, value, i);
+}
+
+static void fast_interp(const RasterTriangle* tri, const FastCursor& start, const double* value, int count,
+                        bool atCentre, double* out) {
+    fast_interp_span(fast_weights(tri, start, atCentre), value, count, out);
+}
+
+// Two loops that vectorise: the rounding, then the conversion (through int64_t, as the
+// value may exceed INT32_MAX).
 RASTER_VECTOR_CLONES static void fast_depth_values(const double* z, int bits, int count, uint32_t* out) {
-    for (int i = 0; i < count; ++i) out[i] = raster_depth_value(z[i], bits);
+    double scale = raster_depth_scale(bits);
+    double rounded[FAST_SPAN];
+    for (int i = 0; i < count; ++i) rounded[i] = raster_depth_rounded(z[i], scale);
+    for (int i = 0; i < count; ++i) out[i] = (uint32_t)(int64_t)rounded[i];
 }
 
 template <uint32_t Func>
@@ -215,18 +238,31 @@ RASTER_VECTOR_CLONES static void fast_compare(uint32_t func, const uint32_t* val
 }
 
 // The depth clip and test of `count` pixels: keep[i] and the depth to write. Returns how
-// many pixels pass.
+// many pixels pass (keep is left unset when all of them do).
 static int fast_depth(const FastTriangle& ft, int x, int y, int count, const FastCursor& start,
                       uint8_t* keep, uint32_t* depthValue) {
     const RasterDraw* draw = ft.draw;
     const RasterTriangle* tri = ft.tri;
     const RasterState* state = draw->state;
-    double z[FAST_SPAN];
-    fast_interp(tri, start, tri->z, count, false, z);
-    for (int i = 0; i < count; ++i) keep[i] = !(state->clipping && (z[i] < 0.0 || z[i] > 1.0));
-    if (draw->depthTest) {
+    bool compare = draw->depthTest && state->zFunc != RASTER_CMP_ALWAYS;
+    // Weighted sums of zero depths are zero: the clip passes and every depth value is 0.
+    bool zeroDepth = tri->z[0] == 0.0 && tri->z[1] == 0.0 && tri->z[2] == 0.0;
+    if (zeroDepth) {
+        if (draw->depthTest) std::fill(depthValue, depthValue + count, 0u);
+        if (!compare) return count;
+        std::fill(keep, keep + count, (uint8_t)1);
+    } else {
+        double z[FAST_SPAN];
+        fast_interp(tri, start, tri->z, count, false, z);
+        if (state->clipping) {
+            for (int i = 0; i < count; ++i) keep[i] = !(z[i] < 0.0 || z[i] > 1.0);
+        } else {
+            std::fill(keep, keep + count, (uint8_t)1);
+        }
+        if (draw->depthTest) fast_depth_values(z, draw->depthBits, count, depthValue);
+    }
+    if (compare) {
         uint32_t stored[FAST_SPAN];
-        fast_depth_values(z, draw->depthBits, count, depthValue);
         raster_read_depth_row(&draw->depthPlane[tri->sample], x, y, count, stored);
         fast_compare(state->zFunc, depthValue, stored, keep, count);
     }
@@ -254,10 +290,197 @@ static void fast_shade(const FastTriangle& ft, int count, FastCursor* at, const 
     }
 }
 
+// Textured spans. Text and window quads: a texture modulated by the diffuse colour (or
+// either alone), without specular or fog. Each step runs over the whole span in a loop of
+// its own that the compiler vectorises: texture coordinates, texel indices and weights, the
+// texel reads, the filter and the stage.
+
+// Where the stage takes the colour or the alpha of a pixel from.
+enum FastStageSource : uint8_t {
+    FAST_FROM_TEXEL,
+    FAST_FROM_DIFFUSE,
+    FAST_FROM_PRODUCT,            // texel times diffuse
+};
+
+// The source of one operation of stage 0, when it reads the texture and the diffuse colour
+// only (CURRENT is the diffuse colour in the first stage).
+static bool fast_stage_source(uint32_t op, uint32_t arg1, uint32_t arg2, uint8_t* source) {
+    auto from = [](uint32_t arg, uint8_t* to) {
+        if (arg == RASTER_TA_TEXTURE) *to = FAST_FROM_TEXEL;
+        else if (arg == RASTER_TA_DIFFUSE || arg == RASTER_TA_CURRENT) *to = FAST_FROM_DIFFUSE;
+        else return false;
+        return true;
+    };
+    switch (op) {
+    case RASTER_TOP_DISABLE: *source = FAST_FROM_DIFFUSE; return true;
+    case RASTER_TOP_SELECTARG1: return from(arg1, source);
+    case RASTER_TOP_SELECTARG2: return from(arg2, source);
+    case RASTER_TOP_MODULATE: {
+        uint8_t first, second;
+        *source = FAST_FROM_PRODUCT;
+        return from(arg1, &first) && from(arg2, &second) && first != second;
+    }
+    default: return false;
+    }
+}
+
+// Whether fast_shade_textured shades the draw's triangles, and from what.
+static bool fast_textured_state(const RasterDraw* draw, uint8_t* rgbSource, uint8_t* alphaSource) {
+    const RasterState* state = draw->state;
+    const RasterStage& stage = state->stage[0];
+    const RasterSurface* texture = state->texture;
+    if (!draw->usesTexture || !texture || state->specularEnable || state->fogEnable) return false;
+    // Texel offsets are 32-bit.
+    if ((int64_t)texture->pitch * texture->height > INT32_MAX || texture->pitch < 0) return false;
+    return fast_stage_source(stage.colorOp, stage.colorArg1, stage.colorArg2, rgbSource) &&
+           fast_stage_source(stage.alphaOp, stage.alphaArg1, stage.alphaArg2, alphaSource);
+}
+
+// The texel offsets of one axis from the floored coordinates, through `address` (the wrap
+// or the clamp, then the scale to bytes), in one loop that vectorises; see fast_texel_axis.
+template <bool Linear, typename Address>
+[[gnu::always_inline]] static inline void fast_texel_indices(const double* __restrict fixed, int count,
+                                                             Address address, int32_t* __restrict first,
+                                                             int32_t* __restrict firstCopy,
+                                                             int32_t* __restrict second,
+                                                             int32_t* __restrict secondCopy,
+                                                             int32_t* __restrict weight) {
+    for (int i = 0; i < count; ++i) {
+        if constexpr (Linear) {
+            int64_t index;
+            int w;
+            raster_bilinear_texel((int64_t)fixed[i], &index, &w);
+            weight[i] = w;
+            first[i] = firstCopy[i] = address(index);
+            second[i] = secondCopy[i] = address(index + 1);
+        } else {
+            first[i] = address(raster_point_texel((int64_t)fixed[i]));
+        }
+    }
+}
+
+// Texel offsets along one axis at `count` pixels: indices wrapped or clamped, times
+// `stride` (bytes per texel across, the pitch down). `first` is the point sample, or the
+// texel before the bilinear sample point, `second` the texel after it and `weight` that of
+// `second` in 1/256 (both only when `linear`). When bilinear, each offset is stored twice,
+// at `first` and `first + firstCopy`, `second` and `second + secondCopy`.
+RASTER_VECTOR_CLONES static void fast_texel_axis(const FastWeights& f, const double* coordinate, int size,
+                                                 int stride, uint32_t mode, bool linear, int count,
+                                                 int32_t* first, int firstCopy, int32_t* second,
+                                                 int secondCopy, int32_t* weight) {
+    // The coordinates in texels, floored as doubles: converting them is left to the next
+    // loop, so that both vectorise.
+    double fixed[FAST_SPAN];
+    for (int i = 0; i < count; ++i) fixed[i] = raster_texel_floor(fast_interp_at(f, coordinate, i), size);
+    auto indices = [&](auto address) {
+        if (linear)
+            fast_texel_indices<true>(fixed, count, address, first, first + firstCopy, second, second + secondCopy,
+                                     weight);
+        else
+            fast_texel_indices<false>(fixed, count, address, first, nullptr, nullptr, nullptr, nullptr);
+    };
+    if (mode == RASTER_TADDRESS_CLAMP) {
+        indices([=](int64_t index) { return raster_address(index, size, RASTER_TADDRESS_CLAMP) * stride; });
+    } else if ((size & (size - 1)) == 0) {
+        // Wrapping on a power of two keeps the low bits, of negative indices too.
+        indices([=](int64_t index) { return (int32_t)(index & (size - 1)) * stride; });
+    } else {
+        indices([=](int64_t index) { return raster_address(index, size, mode) * stride; });
+    }
+}
+
+// The stage's colour and alpha of `count` pixels from their texels (bilinear: the four
+// texels of pixel i at i, count + i, 2 * count + i and 3 * count + i) and diffuse colours.
+// Each source keeps the bits of the parts taken from it.
+RASTER_VECTOR_CLONES static void fast_filter_stage(const uint32_t* __restrict texels, bool linear,
+                                                   const int32_t* __restrict wu, const int32_t* __restrict wv,
+                                                   const uint32_t* __restrict diffuse, uint8_t rgbSource,
+                                                   uint8_t alphaSource, int count, uint32_t* __restrict out) {
+    auto bits = [&](uint8_t source) {
+        return (rgbSource == source ? 0x00FFFFFFu : 0u) | (alphaSource == source ? 0xFF000000u : 0u);
+    };
+    const uint32_t texelBits = bits(FAST_FROM_TEXEL);
+    const uint32_t diffuseBits = bits(FAST_FROM_DIFFUSE);
+    const uint32_t productBits = bits(FAST_FROM_PRODUCT);
+    // Two loops, so that each vectorises across the pixels.
+    uint32_t filtered[FAST_SPAN];
+    const uint32_t* __restrict texel = texels;
+    if (linear) {
+        for (int i = 0; i < count; ++i)
+            filtered[i] = raster_bilinear(texels[i], texels[count + i], texels[2 * count + i],
+                                          texels[3 * count + i], wu[i], wv[i]);
+        texel = filtered;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = (texel[i] & texelBits) | (diffuse[i] & diffuseBits) |
+                 (raster_modulate(texel[i], diffuse[i]) & productBits);
+}
+
+// The colour of `count` pixels of a triangle fast_textured_state accepts, before blending.
+static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* at, uint32_t* out) {
+    const RasterTriangle* tri = ft.tri;
+    const RasterState* state = ft.draw->state;
+    const RasterSurface* texture = state->texture;
+    const RasterStage& stage = state->stage[0];
+    bool linear = (tri->minify ? stage.minFilter : stage.magFilter) == RASTER_TEXF_LINEAR;
+    FastWeights weights = fast_weights(tri, *at, true);
+    // Short spans would leave the vector loops to their scalar tails: the shading runs on
+    // whole groups of 8 pixels. Those past the span extrapolate the coordinates, read
+    // texels inside the texture like any other (indices are wrapped or clamped), and are
+    // never stored.
+    static_assert(FAST_SPAN % 8 == 0);
+    int lanes = (count + 7) & ~7;
+    // The texels read, in four runs when bilinear: (x0, y0), (x1, y0), (x0, y1), (x1, y1).
+    int32_t x[4 * FAST_SPAN], y[4 * FAST_SPAN], wu[FAST_SPAN], wv[FAST_SPAN];
+    fast_texel_axis(weights, tri->u, texture->width, raster_bytes_per_pixel(texture->format), stage.addressU,
+                    linear, lanes, x, 2 * lanes, x + lanes, 2 * lanes, wu);
+    fast_texel_axis(weights, tri->v, texture->height, texture->pitch, stage.addressV, linear, lanes, y, lanes,
+                    y + 2 * lanes, lanes, wv);
+    uint32_t texels[4 * FAST_SPAN];
+    raster_read_texels(texture, x, y, linear ? 4 * lanes : lanes, texels);
+    uint32_t diffuse[FAST_SPAN];
+    if (ft.stepDiffuse) {
+        FastColorStep step = at->diffuse;
+        for (int i = 0; i < lanes; ++i, fast_color_next(&step)) diffuse[i] = fast_color_value(&step);
+    } else {
+        std::fill(diffuse, diffuse + lanes, tri->diffuse[0]);
+    }
+    fast_skip_pixels(ft, at, count);
+    fast_filter_stage(texels, linear, wu, wv, diffuse, ft.rgbSource, ft.alphaSource, lanes, out);
+}
+
+// out = src * srcAlpha + dst * (255 - srcAlpha) per channel, as raster_blend rounds it: the
+// sum never exceeds 255 * 255, so it needs no saturation.
+// `dstAlpha` is ORed into every destination pixel (0xFF000000 where its alpha reads as 255).
+// Pixel i reads src[i] and dst[i] before it writes out[i], so `out` may be either of them.
+RASTER_VECTOR_CLONES static void fast_blend_source_alpha(const uint32_t* src, const uint32_t* dst,
+                                                         uint32_t dstAlpha, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i) {
+        int alpha = raster_channel(src[i], 24);
+        uint32_t d = dst[i] | dstAlpha;
+        uint32_t blended = 0;
+#pragma GCC unroll 4
+        for (int shift = 0; shift < 32; shift += 8) {
+            int sum = raster_channel(src[i], shift) * alpha + raster_channel(d, shift) * (255 - alpha);
+            blended |= (uint32_t)((sum + 127) / 255) << shift;
+        }
+        out[i] = blended;
+    }
+}
+
+// What blending ORs into the destination: its alpha reads as 255 on targets without alpha.
+static uint32_t fast_destination_alpha(const RasterDraw* draw) {
+    return draw->targetHasAlpha ? 0u : 0xFF000000u;
+}
+
 // Blends `src` over `dst` into `src`; dst's alpha reads as 255 on targets without alpha.
 static void fast_blend(const FastTriangle& ft, int count, uint32_t* src, uint32_t* dst) {
     const RasterDraw* draw = ft.draw;
     const RasterState* state = draw->state;
+    if (ft.sourceAlpha) {
+        fast_blend_source_alpha(src, dst, fast_destination_alpha(draw), count, src);
+        return;
+    }
     if (!draw->targetHasAlpha) fast_set_alpha(dst, count);
     if (ft.additive) {
         fast_add_saturate(src, dst, count);
@@ -327,10 +550,16 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
             raster_add_row(color, x, y, count, ft.constant, draw->state->ditherEnable != 0))
             return;
         std::fill(out, out + count, ft.constant);
+    } else if (ft.textured) {
+        fast_shade_textured(ft, count, at, out);
     } else {
         fast_shade(ft, count, at, keep, out);
     }
 
+    if (ft.blend && ft.sourceAlpha && sceneRow && !keep) {
+        fast_blend_source_alpha(out, sceneRow, fast_destination_alpha(draw), count, sceneRow);
+        return;
+    }
     if (ft.blend) {
         uint32_t dst[FAST_SPAN];
         if (sceneRow) std::memcpy(dst, sceneRow, sizeof(uint32_t) * count);
@@ -401,6 +630,10 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
     ft.blend = state->alphaBlendEnable != 0;
     ft.additive = ft.blend && state->blendOp == RASTER_BLENDOP_ADD &&
                   state->srcBlend == RASTER_BLEND_ONE && state->destBlend == RASTER_BLEND_ONE;
+    ft.sourceAlpha = ft.blend && state->blendOp == RASTER_BLENDOP_ADD &&
+                     ((state->srcBlend == RASTER_BLEND_SRCALPHA && state->destBlend == RASTER_BLEND_INVSRCALPHA) ||
+                      state->srcBlend == RASTER_BLEND_BOTHSRCALPHA);
+    ft.textured = !tri->constantShade && fast_textured_state(draw, &ft.rgbSource, &ft.alphaSource);
     ft.stepDiffuse = !tri->constantShade && !tri->constantDiffuse;
     ft.stepSpecular = !tri->constantShade && !tri->constantSpecular;
     // Added to a destination whose alpha reads as 255, any source alpha gives 255.

@@ -123,6 +123,15 @@ inline int raster_channel(uint32_t argb, int shift) {
     return (int)(argb >> shift) & 255;
 }
 
+// Two colours multiplied channel by channel, each product rounded as raster_mul255.
+inline uint32_t raster_modulate(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+#pragma GCC unroll 4
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= (uint32_t)raster_mul255(raster_channel(a, shift), raster_channel(b, shift)) << shift;
+    return out;
+}
+
 inline uint32_t raster_pack(int a, int r, int g, int b) {
     return ((uint32_t)a << 24) | ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
 }
@@ -134,13 +143,18 @@ inline int raster_saturate(int v) {
 // [SECTION] Texels
 
 // A texture coordinate scaled to texels in 1/256 texel, floored; huge values are held
-// at +-2^40 texels so nothing overflows.
-inline int64_t raster_texel_fixed(double coordinate, int size) {
+// at +-2^40 texels so nothing overflows. raster_texel_floor gives the same whole number
+// as a double, so that span loops can convert it in a loop of their own.
+inline double raster_texel_floor(double coordinate, int size) {
     double t = coordinate * (double)size * 256.0;
     const double limit = 1099511627776.0 * 256.0;
-    if (t > limit) t = limit;
-    if (t < -limit) t = -limit;
-    return (int64_t)std::floor(t);
+    t = t > limit ? limit : t;
+    t = t < -limit ? -limit : t;
+    return std::floor(t);
+}
+
+inline int64_t raster_texel_fixed(double coordinate, int size) {
+    return (int64_t)raster_texel_floor(coordinate, size);
 }
 
 // The texel index of a point sample: floor(u * size).
@@ -172,6 +186,7 @@ inline int raster_address(int64_t index, int size, uint32_t mode) {
 inline uint32_t raster_bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
                                 int wu, int wv) {
     uint32_t out = 0;
+#pragma GCC unroll 4
     for (int shift = 0; shift < 32; shift += 8) {
         int top = raster_channel(t00, shift) * (256 - wu) + raster_channel(t10, shift) * wu;
         int bottom = raster_channel(t01, shift) * (256 - wu) + raster_channel(t11, shift) * wu;
@@ -302,15 +317,26 @@ inline int raster_narrow(int v, int bits, bool dither, int x, int y) {
 
 // [SECTION] Depth
 
+// The largest depth value of `bits` (16, 24 or 32) bits.
+inline double raster_depth_scale(int bits) {
+    return (double)((bits == 32) ? 0xFFFFFFFFu : ((1u << bits) - 1u));
+}
+
+// A depth in 0..1 times `scale` (raster_depth_scale), rounded to nearest, as a whole
+// double. The clamp has no branches (NaN gives 0), so that span loops vectorise it.
+inline double raster_depth_rounded(double z, double scale) {
+    z = z > 0.0 ? z : 0.0;
+    z = z < 1.0 ? z : 1.0;
+    return std::floor(z * scale + 0.5);
+}
+
 // A depth in 0..1 as an unsigned integer of `bits` (16, 24 or 32), rounded to nearest.
 inline uint32_t raster_depth_value(double z, int bits) {
-    if (!(z > 0.0)) z = 0.0;
-    if (z > 1.0) z = 1.0;
-    double maxValue = (double)((bits == 32) ? 0xFFFFFFFFu : ((1u << bits) - 1u));
-    return (uint32_t)std::floor(z * maxValue + 0.5);
+    return (uint32_t)raster_depth_rounded(z, raster_depth_scale(bits));
 }
 
 // Comparison functions, numbered as D3DCMP_*.
+constexpr uint32_t RASTER_CMP_ALWAYS = 8;
 inline bool raster_compare(uint32_t func, uint32_t value, uint32_t stored) {
     switch (func) {
     case 1: return false;             // NEVER

@@ -116,6 +116,12 @@ inline uint32_t* raster_scene_pixel(RasterSceneBuffer* scene, int sample, int x,
 // ONE/ONE blending of a constant colour in one pass. False, writing nothing, for other formats.
 bool raster_add_row(RasterSurface* surface, int x, int y, int count, uint32_t argb, bool dither);
 
+// Texels of a texture as 0xAARRGGBB (like raster_read_pixel): texel i is the one at byte
+// row[i] + column[i] from the first (its row times the pitch, its column times the bytes per
+// texel; inside the texture, which holds fewer than 2^31 bytes).
+void raster_read_texels(const RasterSurface* texture, const int32_t* column, const int32_t* row, int count,
+                        uint32_t* out);
+
 // Depth surfaces: bits of depth per format, and the depth value in the low bits
 // (writing keeps a stencil byte where the format has one).
 int raster_depth_bits(uint32_t format);

@@ -42,12 +42,7 @@ static uint32_t ref_operation(uint32_t op, uint32_t a1, uint32_t a2) {
     switch (op) {
     case RASTER_TOP_SELECTARG1: return a1;
     case RASTER_TOP_SELECTARG2: return a2;
-    default: {
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= (uint32_t)raster_mul255(raster_channel(a1, shift), raster_channel(a2, shift)) << shift;
-        return out;
-    }
+    default: return raster_modulate(a1, a2);
     }
 }
 

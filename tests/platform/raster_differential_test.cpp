@@ -137,6 +137,10 @@ void random_state(Random& rnd, const SceneSetup& s, const RasterSurface* texture
         state->srcBlend = RASTER_BLEND_ONE;
         state->destBlend = RASTER_BLEND_ONE;
         state->blendOp = RASTER_BLENDOP_ADD;
+    } else if (rnd.chance(30)) {
+        state->srcBlend = RASTER_BLEND_SRCALPHA;
+        state->destBlend = RASTER_BLEND_INVSRCALPHA;
+        state->blendOp = RASTER_BLENDOP_ADD;
     }
     state->cullMode = (uint32_t)rnd.range(1, 3);
     state->shadeMode = (uint32_t)rnd.range(1, 2);
@@ -147,7 +151,14 @@ void random_state(Random& rnd, const SceneSetup& s, const RasterSurface* texture
     state->specularEnable = rnd.chance(20);
     state->textureFactor = rnd.bits();
     RasterStage& st = state->stage[0];
-    if (rnd.chance(70)) {
+    if (rnd.chance(25)) {
+        // Text and windows: the texture modulated by the diffuse colour, nothing added.
+        st.colorOp = st.alphaOp = 4;            // MODULATE
+        st.colorArg1 = st.alphaArg1 = 2;        // TEXTURE
+        st.colorArg2 = st.alphaArg2 = 0;        // DIFFUSE
+        state->fogEnable = 0;
+        state->specularEnable = 0;
+    } else if (rnd.chance(70)) {
         const uint32_t ops[] = {1, 2, 3, 4};
         st.colorOp = rnd.pick(ops);
         st.colorArg1 = (uint32_t)rnd.range(0, 4);
@@ -202,8 +213,12 @@ uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
             // On a grid of half pixels, small values in the interpolation's division (its
             // remainders, edge values) come out exactly zero or exactly the area.
             bool grid = rnd.chance(30);
+            // Overlays lie at depth 0, often drawn with depth test ALWAYS.
+            bool overlay = rnd.chance(20);
+            if (overlay && rnd.chance(50)) state.zFunc = 8;   // ALWAYS
             for (int i = 0; i < count; ++i) {
                 vertices.push_back(random_vertex(rnd, s, vertices.empty() ? nullptr : &vertices.back()));
+                if (overlay) vertices.back().z = 0.0f;
                 if (grid) {
                     vertices.back().x = std::round(vertices.back().x * 2.0f) / 2.0f;
                     vertices.back().y = std::round(vertices.back().y * 2.0f) / 2.0f;
