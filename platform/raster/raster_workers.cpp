@@ -27,38 +27,55 @@ inline void raster_cpu_relax() {
 #endif
 }
 
-// Waits until `value` is no longer `old` and returns it: watches it closely for a few
-// hundred rounds, then yields the processor between looks (another thread, perhaps the
-// one being waited for, may need it) until RASTER_SPIN_TIME has passed, then sleeps until
-// a notify.
+// A counter one thread waits on while others change it. Waking a sleeping thread is a
+// system call, so a change wakes the waiter only when it has gone to sleep: the waiter
+// says so before its last look at the counter, and the changer looks for that after its
+// change (both sequentially consistent, so at least one of them sees the other's write).
 template <typename T>
-T raster_wait_change(const std::atomic<T>& value, T old) {
-    auto start = std::chrono::steady_clock::now();
-    for (int look = 1;; ++look) {
-        T now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
-        if (look < 256) {
-            raster_cpu_relax();
-            continue;
-        }
-        if (std::chrono::steady_clock::now() - start > RASTER_SPIN_TIME) break;
-        std::this_thread::yield();
+struct RasterWaitable {
+    std::atomic<T> value{};
+    std::atomic<bool> sleeping{false};
+
+    // Call after every change of `value` (made with the default, sequentially consistent
+    // order).
+    void wake() {
+        if (sleeping.load()) value.notify_one();
     }
-    value.wait(old, std::memory_order_acquire);
-    return value.load(std::memory_order_acquire);
-}
+
+    // Waits until the value is no longer `old` and returns it: watches it closely for a
+    // few hundred rounds, then yields the processor between looks (another thread,
+    // perhaps the one being waited for, may need it) until RASTER_SPIN_TIME has passed,
+    // then sleeps until woken.
+    T wait_change(T old) {
+        auto start = std::chrono::steady_clock::now();
+        for (int look = 1;; ++look) {
+            T now = value.load(std::memory_order_acquire);
+            if (now != old) return now;
+            if (look < 256) {
+                raster_cpu_relax();
+                continue;
+            }
+            if (std::chrono::steady_clock::now() - start > RASTER_SPIN_TIME) break;
+            std::this_thread::yield();
+        }
+        sleeping.store(true);
+        value.wait(old);
+        sleeping.store(false, std::memory_order_relaxed);
+        return value.load(std::memory_order_acquire);
+    }
+};
 
 // Each helper watches its own counter, on its own cache line, so a job wakes only the
 // helpers it needs and the others never read it.
 struct alignas(64) RasterHelperSignal {
-    std::atomic<uint32_t> jobs{0};      // jobs given to this helper so far
+    RasterWaitable<uint32_t> jobs;      // jobs given to this helper so far
 };
 
 struct RasterWorkerPool {
     std::mutex mutex;                    // one caller at a time
     std::vector<std::thread> threads;    // helpers; thread i is worker i + 1
     RasterHelperSignal signal[RASTER_MAX_THREADS];   // signal[i] for thread i
-    alignas(64) std::atomic<int> pending{0};         // helpers still running the current job
+    alignas(64) RasterWaitable<int> pending;         // helpers still running the current job
     std::atomic<bool> stopping{false};
     RasterWorkerJob job = nullptr;       // the current job, written before the signals
     void* context = nullptr;
@@ -66,8 +83,8 @@ struct RasterWorkerPool {
     ~RasterWorkerPool() {
         stopping.store(true);
         for (size_t i = 0; i < threads.size(); ++i) {
-            signal[i].jobs.fetch_add(1, std::memory_order_release);
-            signal[i].jobs.notify_one();
+            signal[i].jobs.value.fetch_add(1);
+            signal[i].jobs.wake();
         }
         for (std::thread& t : threads) t.join();
     }
@@ -75,10 +92,10 @@ struct RasterWorkerPool {
     void helper(int index) {
         uint32_t seen = 0;
         for (;;) {
-            seen = raster_wait_change(signal[index].jobs, seen);
+            seen = signal[index].jobs.wait_change(seen);
             if (stopping.load()) return;
             job(context, index + 1);
-            if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_one();
+            if (pending.value.fetch_sub(1) == 1) pending.wake();
         }
     }
 };
@@ -109,12 +126,12 @@ void raster_workers_run(int workers, RasterWorkerJob job, void* context) {
         pool.threads.emplace_back(&RasterWorkerPool::helper, &pool, (int)pool.threads.size());
     pool.job = job;
     pool.context = context;
-    pool.pending.store(workers - 1, std::memory_order_relaxed);
+    pool.pending.value.store(workers - 1, std::memory_order_relaxed);
     for (int i = 0; i < workers - 1; ++i) {
-        pool.signal[i].jobs.fetch_add(1, std::memory_order_release);
-        pool.signal[i].jobs.notify_one();
+        pool.signal[i].jobs.value.fetch_add(1);
+        pool.signal[i].jobs.wake();
     }
     job(context, 0);
-    for (int left = pool.pending.load(std::memory_order_acquire); left != 0;)
-        left = raster_wait_change(pool.pending, left);
+    for (int left = pool.pending.value.load(std::memory_order_acquire); left != 0;)
+        left = pool.pending.wait_change(left);
 }
