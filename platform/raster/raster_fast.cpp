@@ -462,7 +462,7 @@ RASTER_VECTOR_CLONES static void fast_blend_source_alpha(const uint32_t* src, co
 #pragma GCC unroll 4
         for (int shift = 0; shift < 32; shift += 8) {
             int sum = raster_channel(src[i], shift) * alpha + raster_channel(d, shift) * (255 - alpha);
-            blended |= (uint32_t)((sum + 127) / 255) << shift;
+            blended |= (uint32_t)raster_div255(sum) << shift;
         }
         out[i] = blended;
     }

@@ -114,9 +114,15 @@ inline double raster_interp_float(int64_t w0, int64_t w1, int64_t w2, int64_t ar
 
 // [SECTION] Colour arithmetic at 8 bits per channel
 
+// A non-negative sum of channel-times-factor products (each in 0..255) over 255, rounded
+// to nearest.
+inline int raster_div255(int sum) {
+    return (sum + 127) / 255;
+}
+
 // a * b / 255 rounded to nearest, for channels and factors in 0..255.
 inline int raster_mul255(int a, int b) {
-    return (a * b + 127) / 255;
+    return raster_div255(a * b);
 }
 
 inline int raster_channel(uint32_t argb, int shift) {
@@ -277,7 +283,7 @@ inline uint32_t raster_blend(uint32_t src, uint32_t dst, uint32_t srcBlend, uint
             int sum = blendOp == RASTER_BLENDOP_SUBTRACT      ? sf - df
                       : blendOp == RASTER_BLENDOP_REVSUBTRACT ? df - sf
                                                               : sf + df;
-            v = sum <= 0 ? 0 : raster_saturate((sum + 127) / 255);
+            v = sum <= 0 ? 0 : raster_saturate(raster_div255(sum));
         }
         out |= (uint32_t)v << shift;
     }
