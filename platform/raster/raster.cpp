@@ -936,11 +936,38 @@ static bool raster_prepare(RasterDraw* draw, RasterTarget* target, const RasterS
     return true;
 }
 
+// Draws the scene's held draw into the buffer, ahead of the work that follows it.
+static void raster_scene_put_held(RasterTarget* target) {
+    RasterSceneBuffer* scene = target->scene;
+    if (!scene || scene->held.empty()) return;
+    RasterDraw draw = {};
+    if (raster_prepare(&draw, target, &scene->heldState) && draw.sceneStore) {
+        raster_fast_draw(&draw, scene->held.data(), (int)scene->held.size());
+        scene->written = true;
+    }
+    scene->held.clear();
+}
+
+// Holds the draw back instead of drawing its batch, when it is a scene's only work and
+// can be drawn straight into the target at the write-back (see RasterSceneBuffer).
+static bool raster_scene_hold(const RasterDraw* draw, bool oneTriangle) {
+    RasterSceneBuffer* scene = draw->target->scene;
+    if (!draw->batch || !draw->sceneStore || scene->written || !oneTriangle || draw->batch->size() != 1 ||
+        draw->samples != 1 || draw->target->color->format != RASTER_FMT_R5G6B5 || draw->depthTest ||
+        (draw->usesTexture && draw->state->texture))
+        return false;
+    scene->heldState = *draw->state;
+    scene->heldState.texture = nullptr;
+    scene->held.swap(*draw->batch);
+    return true;
+}
+
 bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primitiveType,
                  const RasterVertex* vertices, int vertexCount) {
     if (primitiveType < RASTER_PT_TRIANGLELIST || primitiveType > RASTER_PT_TRIANGLEFAN) return false;
     RasterDraw draw;
     if (!raster_prepare(&draw, target, state)) return false;
+    raster_scene_put_held(target);
     if (draw.clipX0 >= draw.clipX1 || draw.clipY0 >= draw.clipY1) return true;
     // The fast path sets up a batch of triangles, then draws it on the workers.
     static std::vector<RasterTriangle> batch;
@@ -961,7 +988,10 @@ bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primit
         for (int k = 0; k + 2 < vertexCount; ++k) raster_triangle(&draw, &v[0], &v[k + 1], &v[k + 2], &v[k + 1]);
         break;
     }
+    bool oneTriangle = primitiveType == RASTER_PT_TRIANGLELIST ? vertexCount < 6 : vertexCount == 3;
+    if (raster_scene_hold(&draw, oneTriangle)) return true;
     raster_draw_batch(&draw);
+    if (draw.sceneStore) target->scene->written = true;
     return true;
 }
 
@@ -1059,12 +1089,14 @@ static void raster_fill_depth(RasterSurface* depth, int x0, int y0, int x1, int 
 
 void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, uint32_t color,
                   float z, uint32_t stencil) {
+    raster_scene_put_held(target);
     int x0, y0, x1, y1;
     RasterSurface* surface = target->color;
     if ((flags & RASTER_CLEAR_TARGET) && surface && raster_format_is_color_target(surface->format) &&
         raster_clip_rect(rect, surface->width, surface->height, &x0, &y0, &x1, &y1)) {
         RasterSceneBuffer* scene = raster_scene_matches(target->scene, surface) ? target->scene : nullptr;
         if (scene) {
+            scene->written = true;
             // Tiles the clear covers whole are not read from the target first.
             for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
                 for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
@@ -1113,6 +1145,11 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
 
 // [SECTION] Scene buffer
 
+RasterSceneBuffer::RasterSceneBuffer() = default;
+RasterSceneBuffer::~RasterSceneBuffer() = default;
+RasterSceneBuffer::RasterSceneBuffer(RasterSceneBuffer&&) noexcept = default;
+RasterSceneBuffer& RasterSceneBuffer::operator=(RasterSceneBuffer&&) noexcept = default;
+
 void raster_scene_begin(RasterTarget* target) {
     RasterSceneBuffer* scene = target->scene;
     RasterSurface* color = target->color;
@@ -1133,6 +1170,8 @@ void raster_scene_begin(RasterTarget* target) {
     scene->tileLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
     scene->rowsLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
     scene->active = true;
+    scene->written = false;
+    scene->held.clear();
 }
 
 // The reference path converts the scene's pixels one at a time by the per-pixel
@@ -1307,8 +1346,20 @@ void raster_scene_flush(RasterTarget* target, bool dither) {
     scene->active = false;
     RasterSurface* color = target->color;
     if (!color || color->width != scene->width || color->height != scene->height ||
-        color->samples != scene->samples)
+        color->samples != scene->samples) {
+        scene->held.clear();
         return;
+    }
+    if (!scene->held.empty()) {
+        // The scene's only work: drawn as the immediate renderer would, dithered as the
+        // write-back would have.
+        RasterState state = scene->heldState;
+        state.ditherEnable = dither;
+        RasterDraw draw = {};
+        if (raster_prepare(&draw, target, &state)) raster_fast_draw(&draw, scene->held.data(), (int)scene->held.size());
+        scene->held.clear();
+    }
+    if (!scene->written) return;
     RasterFlushJob job = {target, dither, raster_scene_workers(target, scene->tilesY)};
     raster_workers_run(job.workers, raster_flush_worker, &job);
 }

@@ -137,9 +137,17 @@ void raster_state_defaults(RasterState* state);
 // True when every state the draw would read is one this rasterizer implements.
 bool raster_state_supported(const RasterState* state);
 
+struct RasterTriangle;   // a triangle after setup, private to the rasterizer
+
 // The tile renderer's 8-bit-per-channel copy of the colour target. On a multisampled
 // target it holds every sample, and the write-back resolves them: each sample of the
 // target then holds the resolved pixel.
+//
+// The fast path holds a scene's first draw back while it is the scene's only work, when
+// it is one triangle without depth test or texture on an R5G6B5 target: no pixel is
+// blended twice then, so drawing it straight into the target at the write-back, as the
+// immediate renderer does (with the write-back's dither), stores the same bytes without
+// loading and storing the buffer. The next draw or clear puts it into the buffer first.
 struct RasterSceneBuffer {
     std::vector<uint32_t> pixels;       // A8R8G8B8, width x height per sample, planes in order
     std::vector<uint8_t> tileLoaded;    // per tile: 1 once loaded whole from the target this scene
@@ -150,6 +158,15 @@ struct RasterSceneBuffer {
     int tilesY = 0;                     // tiles down
     int samples = 1;                    // planes in `pixels`
     bool active = false;                // a scene is open: draws and clears go here
+    bool written = false;               // a draw or clear went into `pixels` this scene
+    RasterState heldState = {};         // the held draw's state, if `held` holds its triangle
+    std::vector<RasterTriangle> held;   // the held draw's triangle, or nothing
+
+    // Defined where RasterTriangle is complete.
+    RasterSceneBuffer();
+    ~RasterSceneBuffer();
+    RasterSceneBuffer(RasterSceneBuffer&&) noexcept;
+    RasterSceneBuffer& operator=(RasterSceneBuffer&&) noexcept;
 };
 
 struct RasterTarget {

@@ -191,9 +191,14 @@ uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
     const bool dither = rnd.chance(50);
     const uint32_t primitives[] = {RASTER_PT_TRIANGLELIST, RASTER_PT_TRIANGLESTRIP, RASTER_PT_TRIANGLEFAN};
     raster_scene_begin(&side.target);
+    // Scenes of one triangle each, as the demonstration's second page draws them, and
+    // clears between: a scene whose only work is one untextured triangle without depth test
+    // is drawn straight into the target at its write-back.
+    const bool scenePerTriangle =
+        rnd.chance(s.tile && s.colorFormat == RASTER_FMT_R5G6B5 && s.samples == 1 ? 50 : 5);
     int calls = rnd.range(1, 6);
     for (int call = 0; call < calls; ++call) {
-        switch (rnd.range(0, 9)) {
+        switch (rnd.range(0, scenePerTriangle ? 3 : 9)) {
         case 0: {
             RasterRect rect = {rnd.range(-4, s.width), rnd.range(-4, s.height), rnd.range(0, s.width),
                                rnd.range(0, s.height)};
@@ -209,7 +214,11 @@ uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
             RasterState state;
             random_state(rnd, s, &side.texture.surface, &state);
             std::vector<RasterVertex> vertices;
-            int count = rnd.range(3, 9);
+            int count = scenePerTriangle ? 3 : rnd.range(3, 9);
+            if (scenePerTriangle) {
+                state.texture = nullptr;
+                if (rnd.chance(70)) state.zEnable = 0;
+            }
             // On a grid of half pixels, small values in the interpolation's division (its
             // remainders, edge values) come out exactly zero or exactly the area.
             bool grid = rnd.chance(30);
@@ -218,6 +227,10 @@ uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
             if (overlay && rnd.chance(50)) state.zFunc = 8;   // ALWAYS
             for (int i = 0; i < count; ++i) {
                 vertices.push_back(random_vertex(rnd, s, vertices.empty() ? nullptr : &vertices.back()));
+                if (scenePerTriangle && rnd.chance(80)) {
+                    vertices.back().x = (float)rnd.real(-0.3 * s.width, 1.3 * s.width);
+                    vertices.back().y = (float)rnd.real(-0.3 * s.height, 1.3 * s.height);
+                }
                 if (overlay) vertices.back().z = 0.0f;
                 if (grid) {
                     vertices.back().x = std::round(vertices.back().x * 2.0f) / 2.0f;
