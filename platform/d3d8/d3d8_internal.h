@@ -306,6 +306,10 @@ RasterTarget d3d8_device_target(D3d8Device* device);
 // presented or replaced). A scene still open keeps collecting afterwards.
 void d3d8_device_flush(D3d8Device* device);
 
+// Draws what the open scene holds back, so that the depth surface holds every draw (before
+// it is locked or replaced).
+void d3d8_device_settle(D3d8Device* device);
+
 // Updates the lost state from the window (full screen loses the device when minimised or
 // inactive) and from an injected loss.
 void d3d8_device_update_lost(D3d8Device* device);

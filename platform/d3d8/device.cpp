@@ -528,6 +528,12 @@ void d3d8_device_flush(D3d8Device* device)
         raster_scene_begin(&target);
 }
 
+void d3d8_device_settle(D3d8Device* device)
+{
+    RasterTarget target = d3d8_device_target(device);
+    raster_scene_settle(&target);
+}
+
 HRESULT D3d8Device::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DSurface8* pNewZStencil)
 {
     D3d8Surface* color = pRenderTarget ? d3d8_surface(pRenderTarget) : renderTarget;
@@ -546,6 +552,8 @@ HRESULT D3d8Device::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DS
     if (colorChanged && scene.active) {
         RasterTarget old = d3d8_device_target(this);
         raster_scene_flush(&old, renderStates[D3DRS_DITHERENABLE] != FALSE);
+    } else if (depth != depthStencil) {
+        d3d8_device_settle(this);
     }
     // Bind before unbinding, so that setting the same surface again never destroys it.
     d3dv_bind_surface(color);

@@ -149,6 +149,8 @@ HRESULT D3d8Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DW
     // The program reads what was drawn: a scene the tile renderer still holds is written first.
     if (device && device->renderTarget == this)
         d3d8_device_flush(device);
+    if (device && device->depthStencil == this)
+        d3d8_device_settle(device);
     const int bytes = d3do_bytes_per_pixel(desc.Format);
     pLockedRect->Pitch = raster.pitch;
     pLockedRect->pBits = memory.data() + size_t(r.top) * raster.pitch + size_t(r.left) * bytes;

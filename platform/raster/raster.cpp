@@ -936,8 +936,7 @@ static bool raster_prepare(RasterDraw* draw, RasterTarget* target, const RasterS
     return true;
 }
 
-// Draws the scene's held draw into the buffer, ahead of the work that follows it.
-static void raster_scene_put_held(RasterTarget* target) {
+void raster_scene_settle(RasterTarget* target) {
     RasterSceneBuffer* scene = target->scene;
     if (!scene || scene->held.empty()) return;
     RasterDraw draw = {};
@@ -953,7 +952,7 @@ static void raster_scene_put_held(RasterTarget* target) {
 static bool raster_scene_hold(const RasterDraw* draw, bool oneTriangle) {
     RasterSceneBuffer* scene = draw->target->scene;
     if (!draw->batch || !draw->sceneStore || scene->written || !oneTriangle || draw->batch->size() != 1 ||
-        draw->samples != 1 || draw->target->color->format != RASTER_FMT_R5G6B5 || draw->depthTest ||
+        draw->samples != 1 || draw->target->color->format != RASTER_FMT_R5G6B5 ||
         (draw->usesTexture && draw->state->texture))
         return false;
     scene->heldState = *draw->state;
@@ -967,7 +966,7 @@ bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primit
     if (primitiveType < RASTER_PT_TRIANGLELIST || primitiveType > RASTER_PT_TRIANGLEFAN) return false;
     RasterDraw draw;
     if (!raster_prepare(&draw, target, state)) return false;
-    raster_scene_put_held(target);
+    raster_scene_settle(target);
     if (draw.clipX0 >= draw.clipX1 || draw.clipY0 >= draw.clipY1) return true;
     // The fast path sets up a batch of triangles, then draws it on the workers.
     static std::vector<RasterTriangle> batch;
@@ -1089,7 +1088,7 @@ static void raster_fill_depth(RasterSurface* depth, int x0, int y0, int x1, int 
 
 void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, uint32_t color,
                   float z, uint32_t stencil) {
-    raster_scene_put_held(target);
+    raster_scene_settle(target);
     int x0, y0, x1, y1;
     RasterSurface* surface = target->color;
     if ((flags & RASTER_CLEAR_TARGET) && surface && raster_format_is_color_target(surface->format) &&

@@ -144,10 +144,11 @@ struct RasterTriangle;   // a triangle after setup, private to the rasterizer
 // target then holds the resolved pixel.
 //
 // The fast path holds a scene's first draw back while it is the scene's only work, when
-// it is one triangle without depth test or texture on an R5G6B5 target: no pixel is
+// it is one triangle that samples no texture, on a one-sample R5G6B5 target: no pixel is
 // blended twice then, so drawing it straight into the target at the write-back, as the
 // immediate renderer does (with the write-back's dither), stores the same bytes without
-// loading and storing the buffer. The next draw or clear puts it into the buffer first.
+// loading and storing the buffer. The next draw or clear puts it into the buffer first,
+// and so does raster_scene_settle.
 struct RasterSceneBuffer {
     std::vector<uint32_t> pixels;       // A8R8G8B8, width x height per sample, planes in order
     std::vector<uint8_t> tileLoaded;    // per tile: 1 once loaded whole from the target this scene
@@ -207,6 +208,11 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags,
 // targets, whose precision the buffer would not change, or while a scene is open).
 // Draws and clears need the colour and depth surfaces to have the same sample count.
 void raster_scene_begin(RasterTarget* target);
+
+// Puts the draw a scene holds back (see RasterSceneBuffer) into its buffer, which tests and
+// writes its depth. Call it before the depth surface is read or replaced while a scene is
+// open; the flush does it too.
+void raster_scene_settle(RasterTarget* target);
 
 // Writes the scene back to the colour surface and closes it; `dither` applies the ordered
 // 4x4 dither to 16-bit targets. Call it at EndScene, and before the colour surface is

@@ -221,6 +221,57 @@ TEST_F(D3d8Test, TileRendererWritesTheSceneWhenTheTargetIsLockedOrChanged)
     other->Release();
 }
 
+// A scene's single triangle may be drawn as late as its write-back; its depth must still be
+// there when the depth surface is locked, or replaced, in the middle of the scene.
+TEST_F(D3d8Test, TileRendererDepthHoldsEveryDrawWhenLockedOrReplaced)
+{
+    Start(16);
+    ASSERT_EQ(Create(Windowed(D3DFMT_R5G6B5), 0), D3D_OK);
+    D3DSURFACE_DESC desc;
+    IDirect3DSurface8* back = nullptr;
+    lpDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    back->GetDesc(&desc);
+    IDirect3DSurface8* depth[2] = {};
+    for (IDirect3DSurface8*& surface : depth) {
+        ASSERT_EQ(lpDev->CreateDepthStencilSurface(desc.Width, desc.Height, D3DFMT_D16_LOCKABLE,
+                                                   D3DMULTISAMPLE_NONE, &surface),
+                  D3D_OK);
+        ASSERT_EQ(lpDev->SetRenderTarget(back, surface), D3D_OK);
+        lpDev->Clear(0, NULL, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
+    ASSERT_EQ(lpDev->SetRenderTarget(back, depth[0]), D3D_OK);
+    SetAdditive(lpDev);
+    lpDev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    auto drawAt = [&](float z) {
+        const D3d8TestVertex triangle[3] = {{-0.5f, -0.5f, z, 1, kDark}, {20.5f, -0.5f, z, 1, kDark},
+                                            {-0.5f, 20.5f, z, 1, kDark}};
+        ASSERT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(D3d8TestVertex)), D3D_OK);
+    };
+    auto storedDepth = [](IDirect3DSurface8* surface) {
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(surface->LockRect(&lr, NULL, D3DLOCK_READONLY), D3D_OK);
+        const uint32_t value = static_cast<const uint16_t*>(lr.pBits)[0];
+        surface->UnlockRect();
+        return value;
+    };
+
+    ASSERT_EQ(lpDev->BeginScene(), D3D_OK);
+    drawAt(0.25f);
+    EXPECT_EQ(storedDepth(depth[0]), raster_depth_value(0.25f, 16));
+    ASSERT_EQ(lpDev->EndScene(), D3D_OK);
+
+    ASSERT_EQ(lpDev->BeginScene(), D3D_OK);
+    drawAt(0.125f);
+    ASSERT_EQ(lpDev->SetRenderTarget(back, depth[1]), D3D_OK);
+    ASSERT_EQ(lpDev->EndScene(), D3D_OK);
+    EXPECT_EQ(storedDepth(depth[0]), raster_depth_value(0.125f, 16));
+    EXPECT_EQ(storedDepth(depth[1]), raster_depth_value(1.0f, 16));
+    EXPECT_EQ(BackBufferPixel(1, 1), SumOnto(SumTruncation(1), 1));
+    for (IDirect3DSurface8* surface : depth)
+        surface->Release();
+    back->Release();
+}
+
 // Copies out of and into the target in the middle of a scene, and pixels written through a
 // lock: each sees the draws before it, and the draws after it add to what it wrote.
 TEST_F(D3d8Test, TileRendererWritesTheSceneBeforeCopiesAndKeepsWhatTheProgramWrites)
