@@ -20,7 +20,9 @@
 // Each line gives the milliseconds per frame, wall clock and CPU time; the last lines
 // give the whole frame's time over its bare scene's, and whether page 0 keeps within its
 // budget of 1.25 times the bare scene (judged on CPU time, the steadier figure on a
-// shared machine).
+// shared machine), then the whole frame's time over the time its own draws, clears and
+// scenes spent in the rasterizer: what Present, the window, the Direct3D 8 layer and the
+// program cost on top.
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include "demo/lumavane.h"
 #include "device_bench.h"
 #include "menus/menus.h"
+#include "raster/raster.h"
 #include "startup.h"
 #include "testkit/testkit.h"
 
@@ -196,6 +199,10 @@ void frame_bench_ratio(int page, const BenchTiming& whole, const BenchTiming& ba
     std::printf("page %d: whole frame %.2f x its bare scene (CPU %.2f x)", page, wall, cpu);
     if (page == 0) std::printf(", budget %.2f x: %s", kPage0Budget, cpu <= kPage0Budget ? "met" : "over");
     std::printf("\n");
+    std::printf("page %d: whole frame %.2f x its own rasterization (%.2f of %.2f ms a frame in draws, clears "
+                "and scenes)\n",
+                page, whole.seconds / whole.rasterSeconds, whole.rasterSeconds * 1000.0 / whole.frames,
+                whole.seconds * 1000.0 / whole.frames);
 }
 
 // Runs the program, then the bare scenes; 0 when every figure was taken.
@@ -256,6 +263,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench-frame: %s\n", error.c_str());
         return 2;
     }
+    raster_set_timing(true);
     static char instance;         // its address is the program's instance handle
     const int result = frame_bench_run(reinterpret_cast<HINSTANCE>(&instance));
     platform_stop();

@@ -70,7 +70,7 @@ void device_bench_frame(IDirect3DDevice8* device, const BenchVertex* vertices, c
 } // namespace
 
 BenchMark bench_mark(void) {
-    return {std::chrono::steady_clock::now(), std::clock(), raster_stats().fragments};
+    return {std::chrono::steady_clock::now(), std::clock(), raster_stats().fragments, raster_stats().nanoseconds};
 }
 
 BenchTiming bench_timing(const BenchMark& start, const BenchMark& end, int frames) {
@@ -79,6 +79,7 @@ BenchTiming bench_timing(const BenchMark& start, const BenchMark& end, int frame
     timing.seconds = std::chrono::duration<double>(end.wall - start.wall).count();
     timing.cpuSeconds = (double)(end.cpu - start.cpu) / CLOCKS_PER_SEC;
     timing.fragments = end.fragments - start.fragments;
+    timing.rasterSeconds = (double)(end.rasterNanoseconds - start.rasterNanoseconds) * 1e-9;
     return timing;
 }
 

@@ -10,11 +10,13 @@
 
 #include "d3d8/d3d8.h"
 
-// Wall clock, CPU time and the fragments rasterized so far, at one moment.
+// Wall clock, CPU time, the fragments rasterized so far and the rasterizer's own wall
+// time (while raster_set_timing is on), at one moment.
 struct BenchMark {
     std::chrono::steady_clock::time_point wall;
     std::clock_t cpu;
     uint64_t fragments;
+    uint64_t rasterNanoseconds;
 };
 
 // The figures of the frames between two marks.
@@ -23,6 +25,7 @@ struct BenchTiming {
     double seconds = 0.0;          // wall clock
     double cpuSeconds = 0.0;
     uint64_t fragments = 0;
+    double rasterSeconds = 0.0;    // wall clock inside the rasterizer's draws, clears and scenes
 };
 
 BenchMark bench_mark(void);

@@ -11,6 +11,7 @@
 // [SECTION] Scene buffer
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -20,10 +21,39 @@
 // [SECTION] Pixel formats
 
 static RasterStats rasterStats;
+static bool rasterTiming = false;
+static thread_local int rasterCallDepth = 0;   // entry points running on this thread
 
 RasterStats& raster_stats() {
     return rasterStats;
 }
+
+void raster_set_timing(bool on) {
+    rasterTiming = on;
+}
+
+// Adds the wall time of an entry point to the stats while timing is on; an entry point
+// called from another counts once.
+class RasterCallTimer {
+public:
+    RasterCallTimer() : timed_(rasterTiming && rasterCallDepth == 0) {
+        ++rasterCallDepth;
+        if (timed_) start_ = std::chrono::steady_clock::now();
+    }
+    ~RasterCallTimer() {
+        --rasterCallDepth;
+        if (timed_)
+            rasterStats.nanoseconds +=
+                (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
+                    .count();
+    }
+    RasterCallTimer(const RasterCallTimer&) = delete;
+    RasterCallTimer& operator=(const RasterCallTimer&) = delete;
+
+private:
+    bool timed_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 int raster_bytes_per_pixel(uint32_t format) {
     switch (format) {
@@ -937,6 +967,7 @@ static bool raster_prepare(RasterDraw* draw, RasterTarget* target, const RasterS
 }
 
 void raster_scene_settle(RasterTarget* target) {
+    RasterCallTimer timer;
     RasterSceneBuffer* scene = target->scene;
     if (!scene || scene->held.empty()) return;
     RasterDraw draw = {};
@@ -963,6 +994,7 @@ static bool raster_scene_hold(const RasterDraw* draw, bool oneTriangle) {
 
 bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primitiveType,
                  const RasterVertex* vertices, int vertexCount) {
+    RasterCallTimer timer;
     if (primitiveType < RASTER_PT_TRIANGLELIST || primitiveType > RASTER_PT_TRIANGLEFAN) return false;
     RasterDraw draw;
     if (!raster_prepare(&draw, target, state)) return false;
@@ -1088,6 +1120,7 @@ static void raster_fill_depth(RasterSurface* depth, int x0, int y0, int x1, int 
 
 void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, uint32_t color,
                   float z, uint32_t stencil) {
+    RasterCallTimer timer;
     raster_scene_settle(target);
     int x0, y0, x1, y1;
     RasterSurface* surface = target->color;
@@ -1150,6 +1183,7 @@ RasterSceneBuffer::RasterSceneBuffer(RasterSceneBuffer&&) noexcept = default;
 RasterSceneBuffer& RasterSceneBuffer::operator=(RasterSceneBuffer&&) noexcept = default;
 
 void raster_scene_begin(RasterTarget* target) {
+    RasterCallTimer timer;
     RasterSceneBuffer* scene = target->scene;
     RasterSurface* color = target->color;
     if (!scene || !color || raster_bytes_per_pixel(color->format) != 2 ||
@@ -1340,6 +1374,7 @@ static void raster_flush_worker(void* context, int worker) {
 }
 
 void raster_scene_flush(RasterTarget* target, bool dither) {
+    RasterCallTimer timer;
     RasterSceneBuffer* scene = target->scene;
     if (!scene || !scene->active) return;
     scene->active = false;

@@ -230,8 +230,11 @@ int raster_threads();
 struct RasterStats {
     uint64_t triangles;           // triangles that reached rasterization
     uint64_t fragments;           // pixel centres (samples, when multisampled) covered, before the depth test
+    uint64_t nanoseconds;         // wall time inside draws, clears and the scene calls, while timed
 };
 RasterStats& raster_stats();
+// Turns the timing of draws, clears and scene calls (two clock reads each) on or off.
+void raster_set_timing(bool on);
 
 // `count` pixels of row y from x on, of any colour or texture format, as 0xAARRGGBB
 // (widened as raster_read_pixel does).
