@@ -12,6 +12,7 @@
 // Draws are shared out by rows of tiles between the worker threads.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,7 @@ struct FastTriangle {
     const RasterDraw* draw;
     const RasterTriangle* tri;
     bool perPixelDepth;           // depth test, or a depth clip that some pixel may fail
+    bool constantDepth;           // every pixel's depth is the vertices' own (fast_constant_depth)
     bool blend;
     bool additive;                // ONE/ONE addition: a saturating add per byte
     bool sourceAlpha;             // SRCALPHA/INVSRCALPHA addition: no saturation needed
@@ -245,10 +247,10 @@ static int fast_depth(const FastTriangle& ft, int x, int y, int count, const Fas
     const RasterTriangle* tri = ft.tri;
     const RasterState* state = draw->state;
     bool compare = draw->depthTest && state->zFunc != RASTER_CMP_ALWAYS;
-    // Weighted sums of zero depths are zero: the clip passes and every depth value is 0.
-    bool zeroDepth = tri->z[0] == 0.0 && tri->z[1] == 0.0 && tri->z[2] == 0.0;
-    if (zeroDepth) {
-        if (draw->depthTest) std::fill(depthValue, depthValue + count, 0u);
+    if (ft.constantDepth) {
+        double z = tri->z[0];
+        if (state->clipping && (z < 0.0 || z > 1.0)) return 0;
+        if (draw->depthTest) std::fill(depthValue, depthValue + count, raster_depth_value(z, draw->depthBits));
         if (!compare) return count;
         std::fill(keep, keep + count, (uint8_t)1);
     } else {
@@ -615,6 +617,20 @@ struct FastRows {
     int y;                        // the row being drawn
 };
 
+// True when the depth interpolated at every covered pixel is the vertices' common depth
+// z exactly. The weights there are whole numbers from 0 to the area that sum to the area;
+// when the area times z's odd mantissa is below 2^53, every product of a weight by z, and
+// every partial sum, is exact, so the weighted sum is area * z and its quotient z.
+static bool fast_constant_depth(const RasterTriangle* tri) {
+    double z = tri->z[0];
+    if (tri->z[1] != z || tri->z[2] != z || !std::isfinite(z)) return false;
+    if (z == 0.0) return true;
+    int exponent;
+    uint64_t mantissa = (uint64_t)std::ldexp(std::fabs(std::frexp(z, &exponent)), 53);
+    while ((mantissa & 1) == 0) mantissa >>= 1;
+    return (uint64_t)tri->area <= ((UINT64_C(1) << 53) - 1) / mantissa;
+}
+
 // Prepares the triangle's rows from row y0 on.
 static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const RasterTriangle* tri, int y0) {
     const RasterState* state = draw->state;
@@ -627,6 +643,7 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
     for (double z : tri->z)
         if (!(z >= 0.0 && z <= 1.0)) depthInside = false;
     ft.perPixelDepth = draw->depthTest || (state->clipping && !depthInside);
+    ft.constantDepth = fast_constant_depth(tri);
     ft.blend = state->alphaBlendEnable != 0;
     ft.additive = ft.blend && state->blendOp == RASTER_BLENDOP_ADD &&
                   state->srcBlend == RASTER_BLEND_ONE && state->destBlend == RASTER_BLEND_ONE;

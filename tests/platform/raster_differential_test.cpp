@@ -222,11 +222,16 @@ uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
             // On a grid of half pixels, small values in the interpolation's division (its
             // remainders, edge values) come out exactly zero or exactly the area.
             bool grid = rnd.chance(30);
-            // Overlays lie at depth 0, often drawn with depth test ALWAYS.
+            // Overlays lie at depth 0, often drawn with depth test ALWAYS; other flat
+            // triangles share one depth, short or long in its mantissa, inside 0..1 or not.
             bool overlay = rnd.chance(20);
             if (overlay && rnd.chance(50)) state.zFunc = 8;   // ALWAYS
+            const float flatDepths[] = {0.5f, 0.75f, 1.0f, 0.3f, -0.25f, 1.5f, (float)rnd.real(0.0, 1.0)};
+            const float flatDepth = flatDepths[rnd.range(0, 6)];
+            const bool flat = !overlay && rnd.chance(25);
             for (int i = 0; i < count; ++i) {
                 vertices.push_back(random_vertex(rnd, s, vertices.empty() ? nullptr : &vertices.back()));
+                if (flat) vertices.back().z = flatDepth;
                 if (scenePerTriangle && rnd.chance(80)) {
                     vertices.back().x = (float)rnd.real(-0.3 * s.width, 1.3 * s.width);
                     vertices.back().y = (float)rnd.real(-0.3 * s.height, 1.3 * s.height);

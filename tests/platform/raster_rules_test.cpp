@@ -498,6 +498,30 @@ TEST(RasterDepth, NearerTriangleHidesFartherOneInEitherOrderAndWriteMaskHolds) {
 
 // [SECTION] Clears and stored formats
 
+// A triangle whose vertices share one depth draws it unchanged at every pixel, without
+// interpolating, when the area times the depth's odd mantissa is below 2^53: whole
+// weights from 0 to the area that sum to it then give the depth back exactly.
+TEST(RasterDepth, OneDepthComesBackExactlyFromWeightsWhoseProductsAreExact) {
+    uint64_t seed = 99;
+    auto next = [&seed](uint64_t bound) {   // 0..bound-1
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 11) % bound;
+    };
+    for (float depth : {0.5f, 0.75f, 0.3f, 0.123456f, 1.0f, 0.999999f}) {
+        int exponent;
+        uint64_t mantissa = (uint64_t)std::ldexp(std::frexp((double)depth, &exponent), 53);
+        while ((mantissa & 1) == 0) mantissa >>= 1;
+        const uint64_t largestArea = std::min<uint64_t>(((UINT64_C(1) << 53) - 1) / mantissa, UINT64_C(1) << 44);
+        for (int trial = 0; trial < 20000; ++trial) {
+            const int64_t area = (int64_t)(trial < 100 ? largestArea - trial : 1 + next(largestArea));
+            const int64_t w0 = (int64_t)next((uint64_t)area + 1);
+            const int64_t w1 = (int64_t)next((uint64_t)(area - w0) + 1);
+            const double z = raster_interp_float(w0, w1, area - w0 - w1, area, depth, depth, depth);
+            ASSERT_EQ(z, (double)depth) << "area " << area << ", weights " << w0 << ", " << w1;
+        }
+    }
+}
+
 TEST(RasterClear, RectangleLimitsAndSixteenBitTruncation) {
     TestSurface color(4, 4, RASTER_FMT_R5G6B5);
     TestSurface depth(4, 4, RASTER_FMT_D24S8);
