@@ -241,7 +241,7 @@ RASTER_VECTOR_CLONES static void fast_compare(uint32_t func, const uint32_t* val
 
 // The depth clip and test of `count` pixels: keep[i] and the depth to write. Returns how
 // many pixels pass (keep is left unset when all of them do).
-static int fast_depth(const FastTriangle& ft, int x, int y, int count, const FastCursor& start,
+RASTER_VECTOR_CLONES static int fast_depth(const FastTriangle& ft, int x, int y, int count, const FastCursor& start,
                       uint8_t* keep, uint32_t* depthValue) {
     const RasterDraw* draw = ft.draw;
     const RasterTriangle* tri = ft.tri;
