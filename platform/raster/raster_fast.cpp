@@ -358,15 +358,24 @@ struct FastTexturedBatch {
     FastSpanPlace span[FAST_SPAN];
 };
 
+// The weights of `count` pixels of a span, as fast_interp_at takes them.
+RASTER_VECTOR_CLONES static void fast_weights_span(const FastWeights& f, int count, double* __restrict w0,
+                                                   double* __restrict w1, double* __restrict w2) {
+    for (int i = 0; i < count; ++i) {
+        w0[i] = f.w[0] + (double)i * f.a[0];
+        w1[i] = f.w[1] + (double)i * f.a[1];
+        w2[i] = f.w[2] + (double)i * f.a[2];
+    }
+}
+
 // Adds `count` pixels from the cursor on to the batch (which has room) and moves the
 // cursor past them. The weights are those fast_weights and fast_interp_at give.
 static void fast_textured_append(const FastTriangle& ft, int x, int y, int count, FastCursor* at,
                                  FastTexturedBatch* batch) {
     const RasterTriangle* tri = ft.tri;
-    FastWeights f = fast_weights(tri, *at, true);
     int first = batch->count;
-    for (int e = 0; e < 3; ++e)
-        for (int i = 0; i < count; ++i) batch->w[e][first + i] = f.w[e] + (double)i * f.a[e];
+    fast_weights_span(fast_weights(tri, *at, true), count, batch->w[0] + first, batch->w[1] + first,
+                      batch->w[2] + first);
     uint32_t* diffuse = batch->diffuse + first;
     if (ft.stepDiffuse) {
         FastColorStep step = at->diffuse;
@@ -559,21 +568,28 @@ static inline uint32_t* fast_direct_row(const FastTriangle& ft, int x, int y) {
     return reinterpret_cast<uint32_t*>(ft.inPlace + (std::ptrdiff_t)y * ft.inPlacePitch) + x;
 }
 
-// Shades the batch's pixels, blends or stores them in place, and empties the batch.
+// Shades the batch's pixels, blends or stores them in place, and empties the batch. The
+// destination pixels are gathered so that one call blends them all; the spans are of one
+// triangle and never overlap.
 static void fast_textured_flush(const FastTriangle& ft) {
     FastTexturedBatch* batch = ft.batch;
     if (batch->count == 0) return;
     uint32_t out[FAST_SPAN];
     fast_shade_textured(ft, batch, out);
-    const uint32_t* src = out;
-    uint32_t dstAlpha = fast_destination_alpha(ft.draw);
-    for (int s = 0; s < batch->spans; ++s) {
+    if (ft.blend) {
+        uint32_t dst[FAST_SPAN];
+        for (int s = 0, first = 0; s < batch->spans; first += batch->span[s++].count) {
+            const FastSpanPlace& span = batch->span[s];
+            const uint32_t* row = fast_direct_row(ft, span.x, span.y);
+            std::memcpy(dst + first, row, sizeof(uint32_t) * span.count);
+        }
+        fast_blend_source_alpha(out, dst, fast_destination_alpha(ft.draw), batch->count, out);
+    }
+    for (int s = 0, first = 0; s < batch->spans; first += batch->span[s++].count) {
         const FastSpanPlace& span = batch->span[s];
         uint32_t* row = fast_direct_row(ft, span.x, span.y);
-        if (ft.blend) fast_blend_source_alpha(src, row, dstAlpha, span.count, row);
-        else std::copy(src, src + span.count, row);
+        std::memcpy(row, out + first, sizeof(uint32_t) * span.count);
         if (ft.storeAlpha) fast_set_alpha(row, span.count);
-        src += span.count;
     }
     batch->count = batch->spans = 0;
 }
