@@ -7,7 +7,8 @@
 // without dividing per pixel. Depth and texture coordinates are interpolated for a whole
 // span with the reference's own floating-point operations. Textured spans of the common
 // stages (texture and diffuse colour) sample, filter and combine a whole span with the
-// shared formulas; other states call the shared per-pixel colour pipeline. Blending and the
+// shared formulas, and the short spans of a triangle (glyph rows) are batched to be shaded
+// together; other states call the shared per-pixel colour pipeline. Blending and the
 // pixel store work on whole spans through loops compiled for the processor's vector units.
 // Draws are shared out by rows of tiles between the worker threads.
 
