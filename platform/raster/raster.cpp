@@ -732,9 +732,16 @@ static RasterClipVertex raster_clip_lerp(const RasterClipVertex& a, const Raster
     return c;
 }
 
+// Each channel rounded to the nearest whole number, held to 0..255. Channels lie between
+// the vertices' own (0..255), far inside an int, so the floor is the truncation, less one
+// where that rounded up: no library call per channel.
 static uint32_t raster_clip_color(const RasterClipVertex& c, int first) {
     int ch[4];
-    for (int i = 0; i < 4; ++i) ch[i] = raster_saturate((int)std::floor(c.color[first + i] + 0.5));
+    for (int i = 0; i < 4; ++i) {
+        double rounded = c.color[first + i] + 0.5;
+        int whole = (int)rounded;
+        ch[i] = raster_saturate(whole - (rounded < whole));
+    }
     return raster_pack(ch[0], ch[1], ch[2], ch[3]);
 }
 

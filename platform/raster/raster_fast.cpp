@@ -7,7 +7,8 @@
 // without dividing per pixel. Depth and texture coordinates are interpolated for a whole
 // span with the reference's own floating-point operations. Textured spans of the common
 // stages (texture and diffuse colour) sample, filter and combine a whole span with the
-// shared formulas; other states call the shared per-pixel colour pipeline. Blending and the
+// shared formulas, and the short spans of a triangle (glyph rows) are batched to be shaded
+// together; other states call the shared per-pixel colour pipeline. Blending and the
 // pixel store work on whole spans through loops compiled for the processor's vector units.
 // Draws are shared out by rows of tiles between the worker threads.
 
@@ -150,6 +151,11 @@ struct FastTriangle {
     bool textured;                // shaded by fast_shade_textured
     uint8_t rgbSource;            // FastStageSource of the colour and the alpha, if textured
     uint8_t alphaSource;
+    // Textured spans whose pixels can be shaded and blended in place (`inPlace`, opaque or
+    // SRCALPHA/INVSRCALPHA) wait in `batch`, to be shaded together.
+    bool batchTextured;
+    uint32_t storeAlpha;          // ORed into pixels stored in place (X8R8G8B8 targets)
+    struct FastTexturedBatch* batch;
 };
 
 // Where a span stands: the weights and colours of its first pixel.
@@ -338,6 +344,53 @@ static bool fast_textured_state(const RasterDraw* draw, uint8_t* rgbSource, uint
            fast_stage_source(stage.alphaOp, stage.alphaArg1, stage.alphaArg2, alphaSource);
 }
 
+// A pixel run of a textured triangle.
+struct FastSpanPlace {
+    int x, y;                     // first pixel
+    int count;
+};
+
+// Textured pixels of one triangle waiting to be shaded together, one span after another:
+// glyph rows are a few pixels long, and shading each on its own would cost more in calls
+// and loop set-up than in work.
+struct FastTexturedBatch {
+    int count;                    // pixels
+    int spans;
+    double w[3][FAST_SPAN];       // each pixel's weights at its centre (whole numbers)
+    uint32_t diffuse[FAST_SPAN];  // each pixel's diffuse colour
+    FastSpanPlace span[FAST_SPAN];
+};
+
+// The weights of `count` pixels of a span, as fast_interp_at takes them.
+RASTER_VECTOR_CLONES static void fast_weights_span(const FastWeights& f, int count, double* __restrict w0,
+                                                   double* __restrict w1, double* __restrict w2) {
+    for (int i = 0; i < count; ++i) {
+        w0[i] = f.w[0] + (double)i * f.a[0];
+        w1[i] = f.w[1] + (double)i * f.a[1];
+        w2[i] = f.w[2] + (double)i * f.a[2];
+    }
+}
+
+// Adds `count` pixels from the cursor on to the batch (which has room) and moves the
+// cursor past them. The weights are those fast_weights and fast_interp_at give.
+static void fast_textured_append(const FastTriangle& ft, int x, int y, int count, FastCursor* at,
+                                 FastTexturedBatch* batch) {
+    const RasterTriangle* tri = ft.tri;
+    int first = batch->count;
+    fast_weights_span(fast_weights(tri, *at, true), count, batch->w[0] + first, batch->w[1] + first,
+                      batch->w[2] + first);
+    uint32_t* diffuse = batch->diffuse + first;
+    if (ft.stepDiffuse) {
+        FastColorStep step = at->diffuse;
+        for (int i = 0; i < count; ++i, fast_color_next(&step)) diffuse[i] = fast_color_value(&step);
+    } else {
+        std::fill(diffuse, diffuse + count, tri->diffuse[0]);
+    }
+    fast_skip_pixels(ft, at, count);
+    batch->span[batch->spans++] = {x, y, count};
+    batch->count += count;
+}
+
 // The texel offsets of one axis from the floored coordinates, through `address` (the wrap
 // or the clamp, then the scale to bytes), in one loop that vectorises; see fast_texel_axis.
 template <bool Linear, typename Address>
@@ -366,14 +419,19 @@ template <bool Linear, typename Address>
 // texel before the bilinear sample point, `second` the texel after it and `weight` that of
 // `second` in 1/256 (both only when `linear`). When bilinear, each offset is stored twice,
 // at `first` and `first + firstCopy`, `second` and `second + secondCopy`.
-RASTER_VECTOR_CLONES static void fast_texel_axis(const FastWeights& f, const double* coordinate, int size,
-                                                 int stride, uint32_t mode, bool linear, int count,
-                                                 int32_t* first, int firstCopy, int32_t* second,
-                                                 int secondCopy, int32_t* weight) {
-    // The coordinates in texels, floored as doubles: converting them is left to the next
-    // loop, so that both vectorise.
+RASTER_VECTOR_CLONES static void fast_texel_axis(const FastTexturedBatch& pixels, double area,
+                                                 const double* coordinate, int size, int stride, uint32_t mode,
+                                                 bool linear, int count, int32_t* first, int firstCopy,
+                                                 int32_t* second, int secondCopy, int32_t* weight) {
+    // The coordinates in texels (as raster_interp_float gives them), floored as doubles:
+    // converting them is left to the next loop, so that both vectorise.
+    const double* __restrict w0 = pixels.w[0];
+    const double* __restrict w1 = pixels.w[1];
+    const double* __restrict w2 = pixels.w[2];
     double fixed[FAST_SPAN];
-    for (int i = 0; i < count; ++i) fixed[i] = raster_texel_floor(fast_interp_at(f, coordinate, i), size);
+    for (int i = 0; i < count; ++i)
+        fixed[i] = raster_texel_floor((w0[i] * coordinate[0] + w1[i] * coordinate[1] + w2[i] * coordinate[2]) / area,
+                                      size);
     auto indices = [&](auto address) {
         if (linear)
             fast_texel_indices<true>(fixed, count, address, first, first + firstCopy, second, second + secondCopy,
@@ -418,37 +476,33 @@ RASTER_VECTOR_CLONES static void fast_filter_stage(const uint32_t* __restrict te
                  (raster_modulate(texel[i], diffuse[i]) & productBits);
 }
 
-// The colour of `count` pixels of a triangle fast_textured_state accepts, before blending.
-static void fast_shade_textured(const FastTriangle& ft, int count, FastCursor* at, uint32_t* out) {
+// The colour of the batch's pixels (a triangle fast_textured_state accepts), before blending.
+static void fast_shade_textured(const FastTriangle& ft, FastTexturedBatch* batch, uint32_t* out) {
     const RasterTriangle* tri = ft.tri;
     const RasterState* state = ft.draw->state;
     const RasterSurface* texture = state->texture;
     const RasterStage& stage = state->stage[0];
     bool linear = (tri->minify ? stage.minFilter : stage.magFilter) == RASTER_TEXF_LINEAR;
-    FastWeights weights = fast_weights(tri, *at, true);
-    // Short spans would leave the vector loops to their scalar tails: the shading runs on
-    // whole groups of 8 pixels. Those past the span extrapolate the coordinates, read
-    // texels inside the texture like any other (indices are wrapped or clamped), and are
-    // never stored.
+    // The vector loops run on whole groups of 8 pixels, so that a few pixels do not fall
+    // to their scalar tails. The pixels past the batch repeat its last one and are never
+    // stored.
     static_assert(FAST_SPAN % 8 == 0);
+    int count = batch->count;
     int lanes = (count + 7) & ~7;
+    for (int i = count; i < lanes; ++i) {
+        for (int e = 0; e < 3; ++e) batch->w[e][i] = batch->w[e][count - 1];
+        batch->diffuse[i] = batch->diffuse[count - 1];
+    }
     // The texels read, in four runs when bilinear: (x0, y0), (x1, y0), (x0, y1), (x1, y1).
     int32_t x[4 * FAST_SPAN], y[4 * FAST_SPAN], wu[FAST_SPAN], wv[FAST_SPAN];
-    fast_texel_axis(weights, tri->u, texture->width, raster_bytes_per_pixel(texture->format), stage.addressU,
+    double area = (double)tri->area;
+    fast_texel_axis(*batch, area, tri->u, texture->width, raster_bytes_per_pixel(texture->format), stage.addressU,
                     linear, lanes, x, 2 * lanes, x + lanes, 2 * lanes, wu);
-    fast_texel_axis(weights, tri->v, texture->height, texture->pitch, stage.addressV, linear, lanes, y, lanes,
+    fast_texel_axis(*batch, area, tri->v, texture->height, texture->pitch, stage.addressV, linear, lanes, y, lanes,
                     y + 2 * lanes, lanes, wv);
     uint32_t texels[4 * FAST_SPAN];
     raster_read_texels(texture, x, y, linear ? 4 * lanes : lanes, texels);
-    uint32_t diffuse[FAST_SPAN];
-    if (ft.stepDiffuse) {
-        FastColorStep step = at->diffuse;
-        for (int i = 0; i < lanes; ++i, fast_color_next(&step)) diffuse[i] = fast_color_value(&step);
-    } else {
-        std::fill(diffuse, diffuse + lanes, tri->diffuse[0]);
-    }
-    fast_skip_pixels(ft, at, count);
-    fast_filter_stage(texels, linear, wu, wv, diffuse, ft.rgbSource, ft.alphaSource, lanes, out);
+    fast_filter_stage(texels, linear, wu, wv, batch->diffuse, ft.rgbSource, ft.alphaSource, lanes, out);
 }
 
 // out = src * srcAlpha + dst * (255 - srcAlpha) per channel, as raster_blend rounds it: the
@@ -517,6 +571,32 @@ static inline uint32_t* fast_direct_row(const FastTriangle& ft, int x, int y) {
     return reinterpret_cast<uint32_t*>(ft.inPlace + (std::ptrdiff_t)y * ft.inPlacePitch) + x;
 }
 
+// Shades the batch's pixels, blends or stores them in place, and empties the batch. The
+// destination pixels are gathered so that one call blends them all; the spans are of one
+// triangle and never overlap.
+static void fast_textured_flush(const FastTriangle& ft) {
+    FastTexturedBatch* batch = ft.batch;
+    if (batch->count == 0) return;
+    uint32_t out[FAST_SPAN];
+    fast_shade_textured(ft, batch, out);
+    if (ft.blend) {
+        uint32_t dst[FAST_SPAN];
+        for (int s = 0, first = 0; s < batch->spans; first += batch->span[s++].count) {
+            const FastSpanPlace& span = batch->span[s];
+            const uint32_t* row = fast_direct_row(ft, span.x, span.y);
+            std::memcpy(dst + first, row, sizeof(uint32_t) * span.count);
+        }
+        fast_blend_source_alpha(out, dst, fast_destination_alpha(ft.draw), batch->count, out);
+    }
+    for (int s = 0, first = 0; s < batch->spans; first += batch->span[s++].count) {
+        const FastSpanPlace& span = batch->span[s];
+        uint32_t* row = fast_direct_row(ft, span.x, span.y);
+        std::memcpy(row, out + first, sizeof(uint32_t) * span.count);
+        if (ft.storeAlpha) fast_set_alpha(row, span.count);
+    }
+    batch->count = batch->spans = 0;
+}
+
 // Shades, blends and stores the colour of `count` covered pixels of row y from x on;
 // `keep` (NULL: all) names the pixels that passed the depth test.
 static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCursor* at,
@@ -553,7 +633,10 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
             return;
         std::fill(out, out + count, ft.constant);
     } else if (ft.textured) {
-        fast_shade_textured(ft, count, at, out);
+        FastTexturedBatch span;
+        span.count = span.spans = 0;
+        fast_textured_append(ft, x, y, count, at, &span);
+        fast_shade_textured(ft, &span, out);
     } else {
         fast_shade(ft, count, at, keep, out);
     }
@@ -596,7 +679,13 @@ static void fast_span(FastTriangle& ft, int x, int y, int count, FastCursor* at)
         }
         if (passed < count) keep = keepBuffer;
     }
-    fast_span_color(ft, x, y, count, at, keep);
+    if (!keep && ft.batchTextured) {
+        if (draw->sceneStore) raster_scene_load_rect(draw->target, x, y, x + count, y + 1);
+        if (ft.batch->count + count > FAST_SPAN) fast_textured_flush(ft);
+        fast_textured_append(ft, x, y, count, at, ft.batch);
+    } else {
+        fast_span_color(ft, x, y, count, at, keep);
+    }
     if (draw->depthTest && draw->state->zWriteEnable) {
         RasterSurface depthPlane = draw->depthPlane[ft.tri->sample];
         raster_write_depth_row(&depthPlane, x, y, count, depthValue, keep);
@@ -657,6 +746,9 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
     ft.constant = tri->shade | (ft.additive && !draw->targetHasAlpha ? 0xFF000000u : 0u);
     ft.addConstant = tri->constantShade && ft.additive && !ft.perPixelDepth;
     fast_find_in_place(&ft);
+    ft.batchTextured = ft.textured && ft.inPlace && (!ft.blend || ft.sourceAlpha);
+    bool setsAlpha = !draw->sceneStore && draw->colorPlane[tri->sample].format == RASTER_FMT_X8R8G8B8;
+    ft.storeAlpha = setsAlpha ? 0xFF000000u : 0u;
 
     rows->y = y0;
     for (int i = 0; i < 3; ++i) {
@@ -687,6 +779,9 @@ static void fast_rows_spans(FastRows* rows, int x0, int x1) {
 static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
     FastRows rows;
     fast_rows_begin(&rows, draw, tri, std::max(tri->minY, y0));
+    FastTexturedBatch batch;
+    batch.count = batch.spans = 0;
+    rows.ft.batch = &batch;
     const FastTriangle& ft = rows.ft;
     uint64_t fragments = 0;
     for (int last = std::min(tri->maxY, y1); rows.y <= last; ++rows.y) {
@@ -709,6 +804,7 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
         }
         for (int i = 0; i < 3; ++i) fast_division_next(&rows.bound[i], rows.divisor[i]);
     }
+    if (ft.batchTextured) fast_textured_flush(ft);
     return fragments;
 }
 
