@@ -11,6 +11,7 @@
 // [SECTION] Scene buffer
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -1058,42 +1059,6 @@ static int raster_scene_workers(const RasterTarget* target, int tileRows) {
     return target->reference ? 1 : std::min(raster_threads(), tileRows);
 }
 
-// A clear's rectangle, filled by rows of tiles: in the scene buffer with `value`, or in
-// every sample plane of the colour surface by copying the rectangle's first row, which
-// holds the cleared colour already.
-struct RasterFillJob {
-    RasterSceneBuffer* scene;     // NULL: the colour surface
-    RasterSurface* surface;
-    int x0, y0, x1, y1;
-    uint32_t value;               // the scene buffer's colour
-    int workers;
-};
-
-static void raster_fill_worker(void* context, int worker) {
-    const RasterFillJob* job = static_cast<const RasterFillJob*>(context);
-    RasterSceneBuffer* scene = job->scene;
-    RasterSurface* surface = job->surface;
-    int band = raster_first_owned_band(job->y0 / RASTER_TILE_SIZE, worker, job->workers);
-    for (; band <= (job->y1 - 1) / RASTER_TILE_SIZE; band += job->workers) {
-        int yEnd = std::min(job->y1, (band + 1) * RASTER_TILE_SIZE);
-        for (int y = std::max(job->y0, band * RASTER_TILE_SIZE); y < yEnd; ++y) {
-            if (scene) {
-                for (int sample = 0; sample < scene->samples; ++sample)
-                    std::fill(raster_scene_pixel(scene, sample, job->x0, y),
-                              raster_scene_pixel(scene, sample, job->x1, y), job->value);
-                continue;
-            }
-            if (y == job->y0) continue;
-            for (int sample = 0; sample < surface->samples; ++sample) {
-                RasterSurface plane = raster_sample_plane(surface, sample);
-                size_t rowBytes = (size_t)(job->x1 - job->x0) * raster_bytes_per_pixel(plane.format);
-                std::memcpy(raster_pixel_address(&plane, job->x0, y), raster_pixel_address(&plane, job->x0, job->y0),
-                            rowBytes);
-            }
-        }
-    }
-}
-
 // Fills the first row of the rectangle of a one-sample colour surface with `color`,
 // converted by truncation.
 static void raster_fill_first_row(RasterSurface* surface, int x0, int y0, int x1, uint32_t color) {
@@ -1104,6 +1069,96 @@ static void raster_fill_first_row(RasterSurface* surface, int x0, int y0, int x1
     size_t rowBytes = (size_t)(x1 - x0) * bytes;
     for (size_t done = bytes; done < rowBytes; done *= 2)
         std::memcpy(first + done, first, std::min(done, rowBytes - done));
+}
+
+// Whether the scene buffer holds any tile of row of tiles `band`, whole or in part.
+static bool raster_scene_holds_band(const RasterSceneBuffer* scene, int band) {
+    size_t first = (size_t)band * scene->tilesX;
+    for (int tx = 0; tx < scene->tilesX; ++tx)
+        if (scene->tileLoaded[first + tx] || scene->rowsLoaded[first + tx]) return true;
+    return false;
+}
+
+// Clears the rows of row of tiles `band` that `clear` covers, unless done already. With a
+// scene open it clears them in the scene buffer, when `intoScene` or when the scene holds
+// some of the band already (its write-back would otherwise cover the cleared rows); else
+// on the colour surface. A band cleared on the surface and loaded later, and one cleared
+// in the scene and written back, store the same bytes: a colour stored without dither
+// reads back as a colour that both write-backs store unchanged.
+static void raster_clear_band(RasterTarget* target, RasterPendingClear* clear, int band, bool intoScene) {
+    if (clear->bandCleared[band]) return;
+    clear->bandCleared[band] = 1;
+    int x0 = clear->x0, x1 = clear->x1;
+    int y0 = std::max(clear->y0, band * RASTER_TILE_SIZE);
+    int y1 = std::min(clear->y1, (band + 1) * RASTER_TILE_SIZE);
+    if (y0 >= y1) return;
+    RasterSurface* surface = clear->surface;
+    RasterSceneBuffer* scene = raster_scene_matches(target->scene, surface) ? target->scene : nullptr;
+    if (scene && !intoScene && !raster_scene_holds_band(scene, band)) scene = nullptr;
+    if (scene) {
+        // Tiles the clear covers whole are not read from the target first.
+        for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
+            bool whole = tx * RASTER_TILE_SIZE >= x0 && band * RASTER_TILE_SIZE >= y0 &&
+                         std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE) <= x1 &&
+                         std::min(scene->height, (band + 1) * RASTER_TILE_SIZE) <= y1;
+            if (whole) scene->tileLoaded[(size_t)band * scene->tilesX + tx] = 1;
+        }
+        raster_scene_load_rect(target, x0, y0, x1, y1);
+        uint32_t value = raster_stored_color(surface->format, clear->color);
+        for (int y = y0; y < y1; ++y)
+            for (int sample = 0; sample < scene->samples; ++sample)
+                std::fill(raster_scene_pixel(scene, sample, x0, y), raster_scene_pixel(scene, sample, x1, y), value);
+        return;
+    }
+    for (int sample = 0; sample < surface->samples; ++sample) {
+        RasterSurface plane = raster_sample_plane(surface, sample);
+        raster_fill_first_row(&plane, x0, y0, x1, clear->color);
+        size_t rowBytes = (size_t)(x1 - x0) * raster_bytes_per_pixel(plane.format);
+        for (int y = y0 + 1; y < y1; ++y)
+            std::memcpy(raster_pixel_address(&plane, x0, y), raster_pixel_address(&plane, x0, y0), rowBytes);
+    }
+}
+
+void raster_clear_pending_band(RasterTarget* target, int band) {
+    RasterPendingClear* clear = target->pendingClear;
+    if (!clear || !clear->surface) return;
+    assert(clear->surface == target->color);
+    raster_clear_band(target, clear, band, true);
+}
+
+struct RasterClearJob {
+    RasterTarget* target;
+    RasterPendingClear* clear;
+    bool intoScene;
+    int firstBand, lastBand;      // rows of tiles the clear meets
+    int workers;
+};
+
+static void raster_clear_worker(void* context, int worker) {
+    const RasterClearJob* job = static_cast<const RasterClearJob*>(context);
+    int band = raster_first_owned_band(job->firstBand, worker, job->workers);
+    for (; band <= job->lastBand; band += job->workers) raster_clear_band(job->target, job->clear, band, job->intoScene);
+}
+
+// Clears every band of `clear` not cleared yet, each on the worker that owns it, and
+// leaves nothing pending.
+static void raster_clear_bands(RasterTarget* target, RasterPendingClear* clear, bool intoScene) {
+    RasterClearJob job = {target, clear, intoScene, clear->y0 / RASTER_TILE_SIZE, (clear->y1 - 1) / RASTER_TILE_SIZE, 1};
+    while (job.firstBand <= job.lastBand && clear->bandCleared[job.firstBand]) ++job.firstBand;
+    while (job.lastBand >= job.firstBand && clear->bandCleared[job.lastBand]) --job.lastBand;
+    if (job.firstBand <= job.lastBand) {
+        job.workers = raster_scene_workers(target, job.lastBand - job.firstBand + 1);
+        raster_workers_run(job.workers, raster_clear_worker, &job);
+    }
+    clear->surface = nullptr;
+}
+
+void raster_finish_clear(RasterTarget* target) {
+    RasterCallTimer timer;
+    RasterPendingClear* clear = target->pendingClear;
+    if (!clear || !clear->surface) return;
+    assert(clear->surface == target->color);
+    raster_clear_bands(target, clear, false);
 }
 
 // Clears the rectangle of a one-sample depth surface: `keep` selects the bits of each
@@ -1133,28 +1188,26 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
     RasterSurface* surface = target->color;
     if ((flags & RASTER_CLEAR_TARGET) && surface && raster_format_is_color_target(surface->format) &&
         raster_clip_rect(rect, surface->width, surface->height, &x0, &y0, &x1, &y1)) {
-        RasterSceneBuffer* scene = raster_scene_matches(target->scene, surface) ? target->scene : nullptr;
-        if (scene) {
-            scene->written = true;
-            // Tiles the clear covers whole are not read from the target first.
-            for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
-                for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
-                    bool whole = tx * RASTER_TILE_SIZE >= x0 && ty * RASTER_TILE_SIZE >= y0 &&
-                                 std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE) <= x1 &&
-                                 std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE) <= y1;
-                    if (whole) scene->tileLoaded[(size_t)ty * scene->tilesX + tx] = 1;
-                }
-            }
-            raster_scene_load_rect(target, x0, y0, x1, y1);
-        } else {
-            for (int sample = 0; sample < surface->samples; ++sample) {
-                RasterSurface plane = raster_sample_plane(surface, sample);
-                raster_fill_first_row(&plane, x0, y0, x1, color);
-            }
+        // A pending clear is dropped where the new one covers it all: not a byte of it would
+        // remain. The reference path clears at once.
+        RasterPendingClear* pending = target->reference ? nullptr : target->pendingClear;
+        if (pending && pending->surface) {
+            bool covered = pending->surface == surface && x0 <= pending->x0 && y0 <= pending->y0 &&
+                           x1 >= pending->x1 && y1 >= pending->y1;
+            if (covered) pending->surface = nullptr;
+            else raster_finish_clear(target);
         }
-        RasterFillJob job = {scene, surface, x0, y0, x1, y1, raster_stored_color(surface->format, color),
-                             raster_scene_workers(target, (y1 - 1) / RASTER_TILE_SIZE - y0 / RASTER_TILE_SIZE + 1)};
-        raster_workers_run(job.workers, raster_fill_worker, &job);
+        RasterPendingClear now;
+        RasterPendingClear* clear = pending ? pending : &now;
+        clear->surface = surface;
+        clear->x0 = x0;
+        clear->y0 = y0;
+        clear->x1 = x1;
+        clear->y1 = y1;
+        clear->color = color;
+        clear->bandCleared.assign((size_t)(surface->height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE, 0);
+        if (raster_scene_matches(target->scene, surface)) target->scene->written = true;
+        if (!pending) raster_clear_bands(target, clear, true);
     }
     RasterSurface* depth = target->depth;
     if ((flags & (RASTER_CLEAR_ZBUFFER | RASTER_CLEAR_STENCIL)) && depth &&
@@ -1382,6 +1435,7 @@ static void raster_flush_worker(void* context, int worker) {
 
 void raster_scene_flush(RasterTarget* target, bool dither) {
     RasterCallTimer timer;
+    raster_finish_clear(target);
     RasterSceneBuffer* scene = target->scene;
     if (!scene || !scene->active) return;
     scene->active = false;

@@ -170,11 +170,28 @@ struct RasterSceneBuffer {
     RasterSceneBuffer& operator=(RasterSceneBuffer&&) noexcept;
 };
 
+// A colour clear the fast path keeps pending. A clear writes the whole target, and a draw
+// reads and writes it again soon after: done at once, the clear's bytes leave the cache
+// before the draw comes back to them. So raster_clear only records it, and each row of
+// tiles is cleared by the worker that owns it just before the first draw that blends into
+// it (into the scene buffer when a scene is open), the rest when raster_finish_clear or
+// raster_scene_flush completes it. The caller keeps it beside its target, and must
+// complete it (raster_finish_clear, or raster_scene_flush, which calls it) before anything
+// else reads or writes the colour surface, replaces it in the target or releases it.
+struct RasterPendingClear {
+    RasterSurface* surface = nullptr;   // the colour surface being cleared; NULL: nothing pending
+    int x0 = 0, y0 = 0;                 // first pixel cleared
+    int x1 = 0, y1 = 0;                 // first pixel past the end
+    uint32_t color = 0;                 // 0xAARRGGBB
+    std::vector<uint8_t> bandCleared;   // per row of tiles of the surface: 1 once cleared
+};
+
 struct RasterTarget {
     RasterSurface* color;         // R5G6B5, X1R5G5B5, X8R8G8B8 or A8R8G8B8
     RasterSurface* depth;         // depth/stencil surface or NULL
     RasterSceneBuffer* scene;     // NULL: immediate renderer; else the tile renderer's buffer
     bool reference = false;       // the scalar reference path (device type REF), else the fast one
+    RasterPendingClear* pendingClear = nullptr;   // NULL, or on the reference path: clears at once
 };
 
 // Primitive types, numbered as D3DPRIMITIVETYPE.
@@ -200,9 +217,16 @@ bool raster_draw(RasterTarget* target, const RasterState* state, uint32_t primit
 
 // Clears `rect` (NULL: the whole surface; always clipped to the surfaces) of the buffers
 // named by `flags`: colour to `color` (0xAARRGGBB, converted by truncation), depth to `z`
-// (0..1), stencil to `stencil`. The caller intersects rectangles with the viewport.
+// (0..1), stencil to `stencil`. The caller intersects rectangles with the viewport. With
+// a RasterPendingClear in the target, the fast path keeps the colour clear pending: a
+// pending clear whose rectangle the new one covers is dropped, any other completed first.
+// Depth and stencil are cleared at once.
 void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags,
                   uint32_t color, float z, uint32_t stencil);
+
+// Completes the target's pending colour clear, if any: afterwards the colour surface holds
+// exactly what clearing it at once would have left there.
+void raster_finish_clear(RasterTarget* target);
 
 // Opens a scene on a tile renderer (no effect without a scene buffer, on 32-bit colour
 // targets, whose precision the buffer would not change, or while a scene is open).
@@ -214,9 +238,10 @@ void raster_scene_begin(RasterTarget* target);
 // open; the flush does it too.
 void raster_scene_settle(RasterTarget* target);
 
-// Writes the scene back to the colour surface and closes it; `dither` applies the ordered
-// 4x4 dither to 16-bit targets. Call it at EndScene, and before the colour surface is
-// read, locked, presented or replaced. No effect when no scene is open.
+// Completes the pending colour clear (raster_finish_clear), then writes the scene back to
+// the colour surface and closes it; `dither` applies the ordered 4x4 dither to 16-bit
+// targets. Call it at EndScene, and before the colour surface is read, locked, presented,
+// replaced or released, whether a scene is open or not.
 void raster_scene_flush(RasterTarget* target, bool dither);
 
 // Threads the fast path draws with: 0 chooses one per core (the default). Each worker owns

@@ -827,6 +827,7 @@ static void fast_draw_worker(void* context, int worker) {
     int band = raster_first_owned_band(job->firstBand, worker, job->workers);
     for (; band <= job->lastBand; band += job->workers) {
         int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
+        raster_clear_pending_band(job->draw->target, band);
         for (int i = 0; i < job->count; ++i) {
             const RasterTriangle* tri = &job->triangles[i];
             if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(job->draw, tri, y0, y1);

@@ -87,6 +87,10 @@ inline int raster_first_owned_band(int band, int worker, int workers) {
     return band + ((worker - band) % workers + workers) % workers;
 }
 
+// Clears row of tiles `band` of the target's pending colour clear, if that band is still
+// pending: the worker that owns the band calls it before a draw blends into the band.
+void raster_clear_pending_band(RasterTarget* target, int band);
+
 // Runs job(context, worker) for workers 0..workers-1 at once, the caller being worker 0;
 // returns when every one has finished.
 using RasterWorkerJob = void (*)(void* context, int worker);
