@@ -2,7 +2,7 @@
 //
 //   bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] [--policy=tile|immediate]
 //               [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] [--samples=1|2|4]
-//               [--matrix] [--table [--peer=PROGRAM]]
+//               [--clear=pending|at-once] [--matrix] [--memory] [--table [--peer=PROGRAM]]
 //
 // Renders N frames (time advancing 1/60 s a frame) into a W x H target and prints the
 // milliseconds per frame (wall clock and CPU time; on a shared machine the CPU time is the
@@ -10,7 +10,9 @@
 // 1024x768, 16 and 32 bits, tile and immediate, with the other options as given.
 // --table compares REF, HAL on one and two threads and, when PROGRAM runs, the peer
 // renderer (llvmpipe) on the same scene at 640x480, 1024x768 and 1920x1080, 16 and 32 bits,
-// then HAL at 2 and 4 samples per pixel beside 1 at 1920x1080.
+// then HAL at 2 and 4 samples per pixel beside 1 at 1920x1080, then the memory passes
+// alone at 1920x1080. --memory runs only those passes, at the size and depth given: what
+// two cores can give on this machine for the frame's memory traffic.
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include "demo_scene.h"
+#include "memory_ceiling.h"
 
 constexpr int BENCH_TABLE_RUNS = 3;   // each table figure is the best of this many runs
 
@@ -37,8 +40,10 @@ struct BenchOptions {
     bool reference = false;        // the scalar reference path (REF) instead of the fast one
     int threads = 1;               // workers of the fast path
     int samples = 1;               // samples per pixel of the target
+    bool pendingClear = true;      // the fast path keeps the frame's clear pending, as the device does
     bool matrix = false;           // run every size, depth and policy of the standard set
     bool table = false;            // the comparison table of REF, HAL and the peer program
+    bool memory = false;           // the memory passes alone, on one and two threads
     std::string peer;              // the peer program (llvmpipe), for the table
 };
 
@@ -70,12 +75,20 @@ static bool bench_parse(int argc, char** argv, BenchOptions* options) {
         }
         if (std::sscanf(arg, "--samples=%d", &options->samples) == 1 && raster_samples_supported(options->samples))
             continue;
+        if (std::strcmp(arg, "--clear=pending") == 0 || std::strcmp(arg, "--clear=at-once") == 0) {
+            options->pendingClear = std::strcmp(arg, "--clear=pending") == 0;
+            continue;
+        }
         if (std::strcmp(arg, "--table") == 0) {
             options->table = true;
             continue;
         }
         if (std::strncmp(arg, "--peer=", 7) == 0) {
             options->peer = arg + 7;
+            continue;
+        }
+        if (std::strcmp(arg, "--memory") == 0) {
+            options->memory = true;
             continue;
         }
         if (std::strcmp(arg, "--matrix") == 0) {
@@ -103,7 +116,9 @@ static BenchResult bench_measure(const BenchOptions& options) {
                                                       : (uint32_t)RASTER_FMT_X8R8G8B8,
                            options.samples};
     RasterSceneBuffer scene;
-    RasterTarget target = {&color, nullptr, options.tile ? &scene : nullptr, options.reference};
+    RasterPendingClear pendingClear;
+    RasterTarget target = {&color, nullptr, options.tile ? &scene : nullptr, options.reference,
+                           options.pendingClear ? &pendingClear : nullptr};
     RasterState state;
     demo_scene_state(options.width, options.height, &state);
     RasterVertex vertices[3 * DEMO_SCENE_TRIANGLES];
@@ -124,10 +139,11 @@ static BenchResult bench_measure(const BenchOptions& options) {
 
 static void bench_run(const BenchOptions& options) {
     BenchResult r = bench_measure(options);
-    std::printf("%s %dT %5dx%-5d %d bpp %dx %-9s %-19s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
+    std::printf("%s %dT %5dx%-5d %d bpp %dx %-9s %-19s %-13s: %d frames, %8.2f ms/frame (%.2f CPU), %7.1f Mfragments/CPU s\n",
                 options.reference ? "REF" : "HAL", options.threads, options.width, options.height,
                 options.bitsPerPixel, options.samples, options.tile ? "tile" : "immediate",
-                options.perTriangleScenes ? "per-triangle scenes" : "one scene", options.frames, r.wallMs,
+                options.perTriangleScenes ? "per-triangle scenes" : "one scene",
+                options.pendingClear ? "pending clear" : "clear at once", options.frames, r.wallMs,
                 r.cpuMs, r.fragmentsPerFrame / r.cpuMs / 1e3);
     std::fflush(stdout);
 }
@@ -264,12 +280,18 @@ int main(int argc, char** argv) {
     if (!bench_parse(argc, argv, &options)) {
         std::fprintf(stderr, "usage: bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] "
                              "[--policy=tile|immediate] [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] "
-                             "[--samples=1|2|4] [--matrix] [--table [--peer=PROGRAM]]\n");
+                             "[--samples=1|2|4] [--clear=pending|at-once] [--matrix] [--memory] [--table [--peer=PROGRAM]]\n");
         return 2;
     }
     if (options.table) {
         bench_table(options);
         bench_samples_table(options);
+        std::printf("\n");
+        for (int bitsPerPixel : {16, 32}) memory_ceiling_print(1920, 1080, bitsPerPixel, options.frames);
+        return 0;
+    }
+    if (options.memory) {
+        memory_ceiling_print(options.width, options.height, options.bitsPerPixel, options.frames);
         return 0;
     }
     if (!options.matrix) {
