@@ -216,6 +216,7 @@ struct D3d8Device final : IDirect3DDevice8, D3d8Object {
     D3DVIEWPORT8 viewport{};
     bool inScene = false;               // between BeginScene and EndScene
     RasterSceneBuffer scene;            // the tile renderer's 8-bit copy of the target
+    RasterPendingClear pendingClear;    // the render target's colour clear not yet done (HAL)
 
     std::set<const D3d8Object*> defaultPool;   // live resources created in D3DPOOL_DEFAULT
 
@@ -302,8 +303,9 @@ D3d8Surface* d3d8_surface(IDirect3DSurface8* surface);
 // The rasterizer's view of the device's current targets.
 RasterTarget d3d8_device_target(D3d8Device* device);
 
-// Writes a pending tile-renderer scene to the colour target (before it is read, locked,
-// presented or replaced). A scene still open keeps collecting afterwards.
+// Completes a pending colour clear and writes a pending tile-renderer scene to the colour
+// target (before it is read, locked, presented, replaced or released). A scene still open
+// keeps collecting afterwards.
 void d3d8_device_flush(D3d8Device* device);
 
 // Draws what the open scene holds back, so that the depth surface holds every draw (before

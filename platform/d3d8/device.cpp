@@ -306,6 +306,9 @@ void D3d8Device::build(const D3DPRESENT_PARAMETERS& accepted)
 
 void D3d8Device::teardown()
 {
+    // A render target the program holds outlives the device: it keeps what was drawn.
+    RasterTarget target = d3d8_device_target(this);
+    raster_scene_flush(&target, renderStates[D3DRS_DITHERENABLE] != FALSE);
     if (d3d8_fullscreen_device(adapter) == this) {
         d3d8_set_fullscreen_device(adapter, nullptr);
         video_set_fullscreen(false, 0, 0);
@@ -515,13 +518,12 @@ RasterTarget d3d8_device_target(D3d8Device* device)
     target.depth = device->depthStencil ? &device->depthStencil->raster : nullptr;
     target.scene = device->tileRenderer ? &device->scene : nullptr;
     target.reference = device->deviceType == D3DDEVTYPE_REF;
+    target.pendingClear = &device->pendingClear;
     return target;
 }
 
 void d3d8_device_flush(D3d8Device* device)
 {
-    if (!device->scene.active)
-        return;
     RasterTarget target = d3d8_device_target(device);
     raster_scene_flush(&target, device->renderStates[D3DRS_DITHERENABLE] != FALSE);
     if (device->inScene)
@@ -549,7 +551,7 @@ HRESULT D3d8Device::SetRenderTarget(IDirect3DSurface8* pRenderTarget, IDirect3DS
         return hr;
 
     const bool colorChanged = color != renderTarget;
-    if (colorChanged && scene.active) {
+    if (colorChanged) {
         RasterTarget old = d3d8_device_target(this);
         raster_scene_flush(&old, renderStates[D3DRS_DITHERENABLE] != FALSE);
     } else if (depth != depthStencil) {

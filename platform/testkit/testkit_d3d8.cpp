@@ -35,6 +35,10 @@ int testkit_d3d_live_objects(void) { return d3d8_live_objects(); }
 uint32_t testkit_d3d_stored_pixel(IDirect3DSurface8* surface, int x, int y)
 {
     const D3d8Surface* s = d3d8_surface(surface);
+    if (s->device && s->device->renderTarget == s) {
+        RasterTarget target = d3d8_device_target(s->device);
+        raster_finish_clear(&target);
+    }
     const int bytes = raster_bytes_per_pixel(s->raster.format);
     uint32_t value = 0;
     std::memcpy(&value, s->memory.data() + size_t(y) * s->raster.pitch + size_t(x) * bytes, size_t(bytes));

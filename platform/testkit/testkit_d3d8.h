@@ -34,7 +34,9 @@ void testkit_d3d_lose_device(int lostCalls);
 // Direct3D objects (the Direct3D object, devices, surfaces, textures, buffers) alive.
 int testkit_d3d_live_objects(void);
 
-// A pixel of any surface as stored (16 or 32 bits), read without locking it.
+// A pixel of any surface as stored (16 or 32 bits), read without locking it: a scene the
+// tile renderer holds is not written first, but a pending colour clear, which no program
+// ever sees, is completed.
 uint32_t testkit_d3d_stored_pixel(IDirect3DSurface8* surface, int x, int y);
 
 // ---- Device creation as accepted (added for the shell's device tests) ----

@@ -447,3 +447,135 @@ TEST_F(D3d8Test, ClearIsLimitedToTheViewportAndItsRectangles)
     EXPECT_EQ(lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(BackBufferPixel(50, 30) & 0xFFFFFF, 0u);
 }
+
+class D3d8ClearReadTest : public D3d8Test, public ::testing::WithParamInterface<std::tuple<UINT, uint32_t>> {
+protected:
+    // Every byte of a lockable surface, row by row, read through a lock.
+    static std::vector<uint8_t> LockedBytes(IDirect3DSurface8* surface)
+    {
+        D3DSURFACE_DESC desc;
+        surface->GetDesc(&desc);
+        const size_t rowBytes = size_t(desc.Width) * (desc.Format == D3DFMT_R5G6B5 ? 2 : 4);
+        std::vector<uint8_t> bytes;
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(surface->LockRect(&lr, NULL, D3DLOCK_READONLY), D3D_OK);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch;
+            bytes.insert(bytes.end(), row, row + rowBytes);
+        }
+        surface->UnlockRect();
+        return bytes;
+    }
+
+    void Draw(float x0, float y0, float x1, float y1)
+    {
+        D3d8TestVertex quad[6];
+        Quad(quad, x0, y0, x1, y1, kDark);
+        ASSERT_EQ(lpDev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(D3d8TestVertex)), D3D_OK);
+    }
+
+    // Clears followed by every way of reading the render target on a device of `type`:
+    // what each read saw, in order. The render target of 100x100 pixels spans four rows of
+    // tiles, so draws meet some and leave others to the read.
+    std::vector<std::vector<uint8_t>> ReadsAfterClears(D3DDEVTYPE type)
+    {
+        const UINT adapter = std::get<0>(GetParam());
+        const D3DFORMAT format = std::get<1>(GetParam()) == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+        D3DPRESENT_PARAMETERS pp = Windowed(format);
+        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        std::vector<std::vector<uint8_t>> reads;
+        EXPECT_EQ(Create(pp, adapter, type), D3D_OK);
+        if (!lpDev)
+            return reads;
+        SetAdditive(lpDev);
+        IDirect3DSurface8* back = nullptr;
+        IDirect3DSurface8* target = nullptr;
+        IDirect3DSurface8* image = nullptr;
+        IDirect3DSurface8* screen = nullptr;
+        lpDev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+        EXPECT_EQ(lpDev->CreateRenderTarget(100, 100, format, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+        EXPECT_EQ(lpDev->CreateImageSurface(100, 100, format, &image), D3D_OK);
+        EXPECT_EQ(lpDev->CreateImageSurface(1024, 768, D3DFMT_A8R8G8B8, &screen), D3D_OK);
+        EXPECT_EQ(lpDev->SetRenderTarget(target, NULL), D3D_OK);
+
+        // A lock, before any draw, and after a draw into the second row of tiles only.
+        lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0);
+        reads.push_back(LockedBytes(target));
+        lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+        lpDev->BeginScene();
+        Draw(-0.5f, 40.5f, 99.5f, 50.5f);
+        reads.push_back(LockedBytes(target));
+        lpDev->EndScene();
+
+        // A scene over a partial clear, cleared again in part in its middle, then copied out.
+        const D3DRECT middle = {10, 10, 90, 90};
+        const D3DRECT corner = {0, 0, 50, 50};
+        lpDev->Clear(1, &middle, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+        lpDev->BeginScene();
+        Draw(-0.5f, 59.5f, 99.5f, 70.5f);
+        lpDev->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+        Draw(19.5f, 19.5f, 30.5f, 99.5f);
+        lpDev->EndScene();
+        const RECT whole = {0, 0, 100, 100};
+        const POINT origin = {0, 0};
+        EXPECT_EQ(lpDev->CopyRects(target, &whole, 1, image, &origin), D3D_OK);
+        reads.push_back(LockedBytes(image));
+
+        // A copy into the target over a pending clear keeps what it copied.
+        lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
+        const RECT band = {0, 30, 100, 40};
+        EXPECT_EQ(lpDev->CopyRects(image, &band, 1, target, nullptr), D3D_OK);
+        reads.push_back(LockedBytes(target));
+
+        // A change of render target, then a frame presented and a clear after it.
+        lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        EXPECT_EQ(lpDev->SetRenderTarget(back, NULL), D3D_OK);
+        reads.push_back(LockedBytes(target));
+        lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+        lpDev->BeginScene();
+        Draw(-0.5f, 40.5f, 10.5f, 47.5f);
+        lpDev->EndScene();
+        EXPECT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+        TestkitFrame shown;
+        EXPECT_TRUE(testkit_last_frame(shown));
+        reads.emplace_back(reinterpret_cast<const uint8_t*>(shown.pixels.data()),
+                           reinterpret_cast<const uint8_t*>(shown.pixels.data() + shown.pixels.size()));
+        lpDev->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF445566, 1.0f, 0);
+        EXPECT_EQ(lpDev->GetFrontBuffer(screen), D3D_OK);
+        reads.push_back(LockedBytes(screen));
+        reads.push_back(LockedBytes(back));
+
+        screen->Release();
+        image->Release();
+        target->Release();
+        back->Release();
+        lpDev->Release();
+        lpDev = nullptr;
+        return reads;
+    }
+};
+
+// A clear the fast device keeps pending is complete wherever the target is read: every
+// read sees the reference device's bytes, which it clears at once.
+TEST_P(D3d8ClearReadTest, EveryReadOfTheTargetSeesTheClearAsTheReferenceDoes)
+{
+    Start(std::get<1>(GetParam()));
+    const std::vector<std::vector<uint8_t>> fast = ReadsAfterClears(D3DDEVTYPE_HAL);
+    const std::vector<std::vector<uint8_t>> reference = ReadsAfterClears(D3DDEVTYPE_REF);
+    ASSERT_EQ(fast.size(), 8u);
+    ASSERT_EQ(reference.size(), fast.size());
+    for (size_t i = 0; i < fast.size(); ++i)
+        EXPECT_EQ(fast[i], reference[i]) << "read " << i;
+
+    // And the reads hold the colours cleared: the first lock, the old target after the change.
+    const bool wide = std::get<1>(GetParam()) == 32;
+    auto pixel = [wide](const std::vector<uint8_t>& bytes, int x, int y) {
+        const size_t at = (size_t(y) * 100 + x) * (wide ? 4 : 2);
+        return wide ? uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) : uint32_t(bytes[at] | bytes[at + 1] << 8);
+    };
+    EXPECT_EQ(pixel(fast[0], 99, 99), wide ? 0x336699u : uint32_t(0x33 >> 3 << 11 | 0x66 >> 2 << 5 | 0x99 >> 3));
+    EXPECT_EQ(pixel(fast[4], 0, 0), wide ? 0x0000FFu : 0x001Fu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, D3d8ClearReadTest,
+                         ::testing::Combine(::testing::Values(0u, 1u), ::testing::Values(16u, 32u)));
