@@ -1079,12 +1079,42 @@ static bool raster_scene_holds_band(const RasterSceneBuffer* scene, int band) {
     return false;
 }
 
-// Clears the rows of row of tiles `band` that `clear` covers, unless done already. With a
-// scene open it clears them in the scene buffer, when `intoScene` or when the scene holds
-// some of the band already (its write-back would otherwise cover the cleared rows); else
-// on the colour surface. A band cleared on the surface and loaded later, and one cleared
-// in the scene and written back, store the same bytes: a colour stored without dither
-// reads back as a colour that both write-backs store unchanged.
+// Clears pixels xs..xe-1 of rows y0..y1-1 of `clear`: in the scene buffer when `scene` is
+// given (its tiles are loaded first, but for those the clear covers whole, `whole`), else
+// in every sample plane of the colour surface.
+static void raster_clear_span(RasterTarget* target, const RasterPendingClear* clear, RasterSceneBuffer* scene,
+                              int xs, int xe, int y0, int y1, bool whole) {
+    if (xs >= xe) return;
+    RasterSurface* surface = clear->surface;
+    if (scene) {
+        int band = y0 / RASTER_TILE_SIZE;
+        if (whole)
+            for (int tx = xs / RASTER_TILE_SIZE; tx <= (xe - 1) / RASTER_TILE_SIZE; ++tx)
+                scene->tileLoaded[(size_t)band * scene->tilesX + tx] = 1;
+        raster_scene_load_rect(target, xs, y0, xe, y1);
+        uint32_t value = raster_stored_color(surface->format, clear->color);
+        for (int y = y0; y < y1; ++y)
+            for (int sample = 0; sample < scene->samples; ++sample)
+                std::fill(raster_scene_pixel(scene, sample, xs, y), raster_scene_pixel(scene, sample, xe, y), value);
+        return;
+    }
+    for (int sample = 0; sample < surface->samples; ++sample) {
+        RasterSurface plane = raster_sample_plane(surface, sample);
+        raster_fill_first_row(&plane, xs, y0, xe, clear->color);
+        size_t rowBytes = (size_t)(xe - xs) * raster_bytes_per_pixel(plane.format);
+        for (int y = y0 + 1; y < y1; ++y)
+            std::memcpy(raster_pixel_address(&plane, xs, y), raster_pixel_address(&plane, xs, y0), rowBytes);
+    }
+}
+
+// Clears the rows of row of tiles `band` that `clear` covers, unless done already, with
+// the bytes a clear at once leaves. A tile in a scene is written back whole, resolved when
+// multisampled, and with the unused bit of X1R5G5B5 set: so the tiles a clear meets in
+// part go into the scene exactly when the clear was made in it, as they did then. Tiles it
+// covers whole come out the same either way (a colour stored without dither reads back as
+// one that both write-backs store unchanged): they go into the scene when `intoScene`
+// (a draw is about to blend into them) or when the scene holds part of the band already
+// (its write-back would cover the surface), else onto the surface.
 static void raster_clear_band(RasterTarget* target, RasterPendingClear* clear, int band, bool intoScene) {
     if (clear->bandCleared[band]) return;
     clear->bandCleared[band] = 1;
@@ -1094,29 +1124,17 @@ static void raster_clear_band(RasterTarget* target, RasterPendingClear* clear, i
     if (y0 >= y1) return;
     RasterSurface* surface = clear->surface;
     RasterSceneBuffer* scene = raster_scene_matches(target->scene, surface) ? target->scene : nullptr;
-    if (scene && !intoScene && !raster_scene_holds_band(scene, band)) scene = nullptr;
-    if (scene) {
-        // Tiles the clear covers whole are not read from the target first.
-        for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
-            bool whole = tx * RASTER_TILE_SIZE >= x0 && band * RASTER_TILE_SIZE >= y0 &&
-                         std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE) <= x1 &&
-                         std::min(scene->height, (band + 1) * RASTER_TILE_SIZE) <= y1;
-            if (whole) scene->tileLoaded[(size_t)band * scene->tilesX + tx] = 1;
-        }
-        raster_scene_load_rect(target, x0, y0, x1, y1);
-        uint32_t value = raster_stored_color(surface->format, clear->color);
-        for (int y = y0; y < y1; ++y)
-            for (int sample = 0; sample < scene->samples; ++sample)
-                std::fill(raster_scene_pixel(scene, sample, x0, y), raster_scene_pixel(scene, sample, x1, y), value);
-        return;
+    RasterSceneBuffer* wholeScene = scene && (intoScene || raster_scene_holds_band(scene, band)) ? scene : nullptr;
+    RasterSceneBuffer* partScene = clear->inScene ? scene : nullptr;
+    // The tiles covered whole lie between wholeX0 and wholeX1.
+    int wholeX0 = x1, wholeX1 = x1;
+    if (y0 == band * RASTER_TILE_SIZE && y1 == std::min(surface->height, (band + 1) * RASTER_TILE_SIZE)) {
+        wholeX0 = std::min(x1, (x0 + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE * RASTER_TILE_SIZE);
+        wholeX1 = x1 == surface->width ? x1 : std::max(wholeX0, x1 / RASTER_TILE_SIZE * RASTER_TILE_SIZE);
     }
-    for (int sample = 0; sample < surface->samples; ++sample) {
-        RasterSurface plane = raster_sample_plane(surface, sample);
-        raster_fill_first_row(&plane, x0, y0, x1, clear->color);
-        size_t rowBytes = (size_t)(x1 - x0) * raster_bytes_per_pixel(plane.format);
-        for (int y = y0 + 1; y < y1; ++y)
-            std::memcpy(raster_pixel_address(&plane, x0, y), raster_pixel_address(&plane, x0, y0), rowBytes);
-    }
+    raster_clear_span(target, clear, partScene, x0, wholeX0, y0, y1, false);
+    raster_clear_span(target, clear, wholeScene, wholeX0, wholeX1, y0, y1, true);
+    raster_clear_span(target, clear, partScene, wholeX1, x1, y0, y1, false);
 }
 
 void raster_clear_pending_band(RasterTarget* target, int band) {
@@ -1205,8 +1223,9 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
         clear->x1 = x1;
         clear->y1 = y1;
         clear->color = color;
+        clear->inScene = raster_scene_matches(target->scene, surface);
         clear->bandCleared.assign((size_t)(surface->height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE, 0);
-        if (raster_scene_matches(target->scene, surface)) target->scene->written = true;
+        if (clear->inScene) target->scene->written = true;
         if (!pending) raster_clear_bands(target, clear, true);
     }
     RasterSurface* depth = target->depth;

@@ -183,6 +183,7 @@ struct RasterPendingClear {
     int x0 = 0, y0 = 0;                 // first pixel cleared
     int x1 = 0, y1 = 0;                 // first pixel past the end
     uint32_t color = 0;                 // 0xAARRGGBB
+    bool inScene = false;               // made while a scene was open on the surface
     std::vector<uint8_t> bandCleared;   // per row of tiles of the surface: 1 once cleared
 };
 

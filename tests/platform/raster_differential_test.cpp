@@ -46,6 +46,7 @@ struct SceneSetup {
     uint32_t depthFormat;         // 0: no depth surface
     int samples;                  // of the colour and depth surfaces
     bool tile;
+    bool pendingClear;            // the target keeps colour clears pending (the fast path's)
     int textureWidth, textureHeight;
     uint32_t textureFormat;
     uint32_t seed;
@@ -57,6 +58,7 @@ struct SceneSide {
     TestSurface depth;
     TestSurface texture;
     RasterSceneBuffer scene;
+    RasterPendingClear pendingClear;
     RasterTarget target;
 
     SceneSide(const SceneSetup& s, bool reference)
@@ -68,7 +70,7 @@ struct SceneSide {
         for (TestSurface* surface : {&color, &depth, &texture})
             for (uint8_t& byte : surface->memory) byte = (uint8_t)fill.bits();
         target = RasterTarget{&color.surface, s.depthFormat ? &depth.surface : nullptr,
-                              s.tile ? &scene : nullptr, reference};
+                              s.tile ? &scene : nullptr, reference, s.pendingClear ? &pendingClear : nullptr};
     }
 };
 
@@ -190,6 +192,8 @@ uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
     raster_stats() = RasterStats{};
     const bool dither = rnd.chance(50);
     const uint32_t primitives[] = {RASTER_PT_TRIANGLELIST, RASTER_PT_TRIANGLESTRIP, RASTER_PT_TRIANGLEFAN};
+    // Often a clear first, outside any scene, as a frame starts.
+    if (rnd.chance(50)) raster_clear(&side.target, nullptr, RASTER_CLEAR_TARGET, rnd.bits(), 1.0f, 0);
     raster_scene_begin(&side.target);
     // Scenes of one triangle each, as the demonstration's second page draws them, and
     // clears between: a scene whose only work is one untextured triangle without depth test
@@ -198,8 +202,9 @@ uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
         rnd.chance(s.tile && s.colorFormat == RASTER_FMT_R5G6B5 && s.samples == 1 ? 50 : 5);
     int calls = rnd.range(1, 6);
     for (int call = 0; call < calls; ++call) {
-        switch (rnd.range(0, scenePerTriangle ? 3 : 9)) {
-        case 0: {
+        switch (rnd.range(0, scenePerTriangle ? 3 : 10)) {
+        case 0:
+        case 10: {
             RasterRect rect = {rnd.range(-4, s.width), rnd.range(-4, s.height), rnd.range(0, s.width),
                                rnd.range(0, s.height)};
             raster_clear(&side.target, rnd.chance(30) ? nullptr : &rect, (uint32_t)rnd.range(1, 7),
@@ -208,7 +213,7 @@ uint64_t draw_scene(const SceneSetup& s, SceneSide& side) {
         }
         case 1:
             raster_scene_flush(&side.target, dither);
-            raster_scene_begin(&side.target);
+            if (rnd.chance(75)) raster_scene_begin(&side.target);
             break;
         default: {
             RasterState state;
@@ -262,6 +267,7 @@ SceneSetup random_setup(uint32_t seed) {
     s.depthFormat = rnd.chance(50) ? rnd.pick(kDepthFormats) : 0;
     s.samples = rnd.pick(kSampleCounts);
     s.tile = rnd.chance(50);
+    s.pendingClear = rnd.chance(75);
     s.textureWidth = rnd.range(1, 9);
     s.textureHeight = rnd.range(1, 9);
     s.textureFormat = rnd.pick(kTextureFormats);
@@ -294,7 +300,8 @@ void compare_scenes(uint32_t firstSeed, int count) {
         }
         ASSERT_TRUE(sameColor) << "colour differs, seed " << seed << " (" << s.width << "x" << s.height
                                << ", format " << s.colorFormat << ", " << s.samples << " samples"
-                               << (s.tile ? ", tile" : ", immediate") << ")";
+                               << (s.tile ? ", tile" : ", immediate")
+                               << (s.pendingClear ? ", pending clears" : "") << ")";
         ASSERT_TRUE(sameDepth) << "depth differs, seed " << seed;
         ASSERT_EQ(referenceFragments, fastFragments) << "fragment count differs, seed " << seed;
     }
