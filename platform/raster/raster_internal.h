@@ -2,6 +2,8 @@
 // rasterization, and the pixel store that makes one engine serve both precision policies.
 #pragma once
 
+#include <atomic>
+
 #include "raster/raster.h"
 #include "raster/raster_formulas.h"
 
@@ -86,6 +88,28 @@ void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, i
 inline int raster_first_owned_band(int band, int worker, int workers) {
     return band + ((worker - band) % workers + workers) % workers;
 }
+
+// The rows of tiles firstBand..lastBand of one pass, shared out between `workers`. Each
+// worker takes its own rows first (raster_first_owned_band), in order, so that a row stays
+// on one core from pass to pass; then the rows nobody has started yet, from the last one
+// back, so that a worker whose core is slower, or busy with other work, does not hold the
+// pass up.
+struct RasterBandShare {
+    int firstBand, lastBand;
+    int workers;
+    std::atomic<uint8_t> claimed[RASTER_MAX_EXTENT / RASTER_TILE_SIZE];   // per row from firstBand: taken
+
+    RasterBandShare(int first, int last, int workerCount) : firstBand(first), lastBand(last), workers(workerCount) {}
+};
+
+// Where one worker stands in a RasterBandShare; starts at the worker's first own row.
+struct RasterBandCursor {
+    int own;                      // the worker's next own row
+    int other;                    // the next row to look at once its own are done, going back
+};
+RasterBandCursor raster_band_cursor(const RasterBandShare* share, int worker);
+// The next row of tiles for the cursor's worker, -1 when every row is taken.
+int raster_next_band(RasterBandShare* share, RasterBandCursor* cursor);
 
 // Clears row of tiles `band` of the target's pending colour clear, if that band is still
 // pending: the worker that owns the band calls it before a draw blends into the band.

@@ -135,3 +135,24 @@ void raster_workers_run(int workers, RasterWorkerJob job, void* context) {
     for (int left = pool.pending.value.load(std::memory_order_acquire); left != 0;)
         left = pool.pending.wait_change(left);
 }
+
+RasterBandCursor raster_band_cursor(const RasterBandShare* share, int worker) {
+    return {raster_first_owned_band(share->firstBand, worker, share->workers), share->lastBand};
+}
+
+int raster_next_band(RasterBandShare* share, RasterBandCursor* cursor) {
+    auto take = [share](int band) {
+        std::atomic<uint8_t>& flag = share->claimed[band - share->firstBand];
+        return flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0;
+    };
+    while (cursor->own <= share->lastBand) {
+        int band = cursor->own;
+        cursor->own += share->workers;
+        if (take(band)) return band;
+    }
+    while (cursor->other >= share->firstBand) {
+        int band = cursor->other--;
+        if (take(band)) return band;
+    }
+    return -1;
+}
