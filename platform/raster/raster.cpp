@@ -1363,6 +1363,11 @@ void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1
         int ty = y / RASTER_TILE_SIZE, row = y % RASTER_TILE_SIZE;
         size_t first = (size_t)ty * scene->tilesX;
         for (int tx = x0 / RASTER_TILE_SIZE; tx < txEnd;) {
+            // Tiles loaded whole (those a clear covered, mostly) are passed over a run at a time.
+            const uint8_t* loaded = &scene->tileLoaded[first];
+            const void* notWhole = std::memchr(loaded + tx, 0, (size_t)(txEnd - tx));
+            if (!notWhole) break;
+            tx = (int)(static_cast<const uint8_t*>(notWhole) - loaded);
             tx = raster_tile_run_end(scene, ty, row, tx, txEnd, RASTER_ROW_LOADED);
             int runEnd = tx;
             while (runEnd < txEnd && raster_tile_row(scene, first + runEnd, row) != RASTER_ROW_LOADED) {
