@@ -173,8 +173,8 @@ struct RasterSceneBuffer {
 // A colour clear the fast path keeps pending. A clear writes the whole target, and a draw
 // reads and writes it again soon after: done at once, the clear's bytes leave the cache
 // before the draw comes back to them. So raster_clear only records it, and each row of
-// tiles is cleared by the worker that owns it just before the first draw that blends into
-// it (into the scene buffer when a scene is open), the rest when raster_finish_clear or
+// tiles is cleared by the worker drawing it just before the first draw that blends into it
+// (into the scene buffer when a scene is open), the rest when raster_finish_clear or
 // raster_scene_flush completes it. The caller keeps it beside its target, and must
 // complete it (raster_finish_clear, or raster_scene_flush, which calls it) before anything
 // else reads or writes the colour surface, replaces it in the target or releases it.

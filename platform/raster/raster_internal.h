@@ -84,7 +84,8 @@ void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, i
 // same way: worker w of `workers` takes the rows of tiles t with t % workers == w. So a row
 // of tiles stays in the cache of one core from pass to pass and from frame to frame; a row
 // written by one core and then read by another is fetched from that core's cache, which
-// costs more than the work on it. This is the first such row from `band` on.
+// costs more than the work on it (a draw's workers go on to rows the others have not begun
+// only once their own are done: RasterBandShare). This is the first such row from `band` on.
 inline int raster_first_owned_band(int band, int worker, int workers) {
     return band + ((worker - band) % workers + workers) % workers;
 }
@@ -112,7 +113,7 @@ RasterBandCursor raster_band_cursor(const RasterBandShare* share, int worker);
 int raster_next_band(RasterBandShare* share, RasterBandCursor* cursor);
 
 // Clears row of tiles `band` of the target's pending colour clear, if that band is still
-// pending: the worker that owns the band calls it before a draw blends into the band.
+// pending: the worker drawing the band calls it before the draw blends into it.
 void raster_clear_pending_band(RasterTarget* target, int band);
 
 // Runs job(context, worker) for workers 0..workers-1 at once, the caller being worker 0;
