@@ -82,7 +82,7 @@ void memory_ceiling_print(int width, int height, int bitsPerPixel, int frames) {
             memory_ceiling_measure(width, height, bitsPerPixel / 8, MEMORY_ADD_PASSES, fused, 1, frames);
         MemoryCeilingResult two =
             memory_ceiling_measure(width, height, bitsPerPixel / 8, MEMORY_ADD_PASSES, fused, 2, frames);
-        std::printf("  %-33s 1T %.3f (%.3f)  2T %.3f (%.3f)  2T / 1T %.2fx\n",
+        std::printf("  %-38s 1T %.3f (%.3f)  2T %.3f (%.3f)  2T / 1T %.2fx\n",
                     fused ? "clear each row of tiles at first use:" : "clear first, then add:", one.wallMs,
                     one.cpuMs, two.wallMs, two.cpuMs, one.wallMs / two.wallMs);
     }
