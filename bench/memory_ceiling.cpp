@@ -23,6 +23,7 @@ struct MemoryFrame {
     int addPasses;
     bool clear;                    // this job clears the rows of tiles it visits
     bool add;                      // this job adds to them
+    int bands;                     // rows of tiles
     int workers;
 };
 
@@ -34,17 +35,14 @@ RASTER_VECTOR_CLONES void memory_add(uint8_t* bytes, int count) {
     }
 }
 
-void memory_frame_worker(void* context, int worker) {
+void memory_frame_band(void* context, int, int band) {
     const MemoryFrame* job = static_cast<const MemoryFrame*>(context);
-    int bands = (job->height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
-    for (int band = raster_first_owned_band(0, worker, job->workers); band < bands; band += job->workers) {
-        uint8_t* first = job->pixels + (size_t)band * RASTER_TILE_SIZE * job->rowBytes;
-        int rows = std::min(RASTER_TILE_SIZE, job->height - band * RASTER_TILE_SIZE);
-        if (job->clear)
-            for (int y = 0; y < rows; ++y) std::memset(first + (size_t)y * job->rowBytes, 0, job->rowBytes);
-        for (int pass = 0; job->add && pass < job->addPasses; ++pass)
-            for (int y = 0; y < rows; ++y) memory_add(first + (size_t)y * job->rowBytes, job->rowBytes);
-    }
+    uint8_t* first = job->pixels + (size_t)band * RASTER_TILE_SIZE * job->rowBytes;
+    int rows = std::min(RASTER_TILE_SIZE, job->height - band * RASTER_TILE_SIZE);
+    if (job->clear)
+        for (int y = 0; y < rows; ++y) std::memset(first + (size_t)y * job->rowBytes, 0, job->rowBytes);
+    for (int pass = 0; job->add && pass < job->addPasses; ++pass)
+        for (int y = 0; y < rows; ++y) memory_add(first + (size_t)y * job->rowBytes, job->rowBytes);
 }
 
 }  // namespace
@@ -53,16 +51,15 @@ MemoryCeilingResult memory_ceiling_measure(int width, int height, int bytesPerPi
                                            int threads, int frames) {
     std::vector<uint8_t> target((size_t)width * height * bytesPerPixel, 0x5A);
     int bands = (height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
-    MemoryFrame job = {target.data(), width * bytesPerPixel, height, addPasses, true, true,
-                       std::min(threads, bands)};
+    MemoryFrame job = {target.data(), width * bytesPerPixel, height, addPasses, true, true, bands, threads};
     auto frame = [&job, fused]() {
         job.clear = true;
         job.add = fused;
-        raster_workers_run(job.workers, memory_frame_worker, &job);
+        raster_workers_run(job.workers, 0, job.bands - 1, memory_frame_band, &job);
         if (fused) return;
         job.clear = false;
         job.add = true;
-        raster_workers_run(job.workers, memory_frame_worker, &job);
+        raster_workers_run(job.workers, 0, job.bands - 1, memory_frame_band, &job);
     };
     frame();   // starts the workers and brings the target in
     auto start = std::chrono::steady_clock::now();

@@ -8,8 +8,8 @@ struct MemoryCeilingResult {
     double cpuMs;                  // per frame, every thread of the process
 };
 
-// One frame's memory passes over a width x height target of `bytesPerPixel` bytes, dealt
-// out by rows of tiles as the rasterizer deals them: a clear of the whole target, then
+// One frame's memory passes over a width x height target of `bytesPerPixel` bytes, shared
+// out by rows of tiles as the rasterizer shares them: a clear of the whole target, then
 // `addPasses` saturating additions over every row of tiles. `fused`: each worker clears a
 // row of tiles just before adding to it (the pending clear), else the clear is a pass of
 // its own over the whole target first (the clear done at once).

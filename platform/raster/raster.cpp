@@ -1053,10 +1053,10 @@ static bool raster_clip_rect(const RasterRect* rect, int width, int height, int*
 }
 
 // Passes over the scene buffer (the write-back, a clear's fill) and a clear's fill of the
-// colour surface run on the fast path's workers, a row of tiles each at a time, when they
-// span `tileRows` rows of tiles; the reference path keeps to the calling thread.
-static int raster_scene_workers(const RasterTarget* target, int tileRows) {
-    return target->reference ? 1 : std::min(raster_threads(), tileRows);
+// colour surface run on the fast path's workers, a row of tiles each at a time; the
+// reference path keeps to the calling thread.
+static int raster_scene_workers(const RasterTarget* target) {
+    return target->reference ? 1 : raster_threads();
 }
 
 // Fills the first row of the rectangle of a one-sample colour surface with `color`,
@@ -1148,25 +1148,21 @@ struct RasterClearJob {
     RasterTarget* target;
     RasterPendingClear* clear;
     bool intoScene;
-    int firstBand, lastBand;      // rows of tiles the clear meets
-    int workers;
 };
 
-static void raster_clear_worker(void* context, int worker) {
+static void raster_clear_worker(void* context, int, int band) {
     const RasterClearJob* job = static_cast<const RasterClearJob*>(context);
-    int band = raster_first_owned_band(job->firstBand, worker, job->workers);
-    for (; band <= job->lastBand; band += job->workers) raster_clear_band(job->target, job->clear, band, job->intoScene);
+    raster_clear_band(job->target, job->clear, band, job->intoScene);
 }
 
-// Clears every band of `clear` not cleared yet, each on the worker that owns it, and
-// leaves nothing pending.
+// Clears every band of `clear` not cleared yet, on the workers, and leaves nothing pending.
 static void raster_clear_bands(RasterTarget* target, RasterPendingClear* clear, bool intoScene) {
-    RasterClearJob job = {target, clear, intoScene, clear->y0 / RASTER_TILE_SIZE, (clear->y1 - 1) / RASTER_TILE_SIZE, 1};
-    while (job.firstBand <= job.lastBand && clear->bandCleared[job.firstBand]) ++job.firstBand;
-    while (job.lastBand >= job.firstBand && clear->bandCleared[job.lastBand]) --job.lastBand;
-    if (job.firstBand <= job.lastBand) {
-        job.workers = raster_scene_workers(target, job.lastBand - job.firstBand + 1);
-        raster_workers_run(job.workers, raster_clear_worker, &job);
+    int firstBand = clear->y0 / RASTER_TILE_SIZE, lastBand = (clear->y1 - 1) / RASTER_TILE_SIZE;
+    while (firstBand <= lastBand && clear->bandCleared[firstBand]) ++firstBand;
+    while (lastBand >= firstBand && clear->bandCleared[lastBand]) --lastBand;
+    if (firstBand <= lastBand) {
+        RasterClearJob job = {target, clear, intoScene};
+        raster_workers_run(raster_scene_workers(target), firstBand, lastBand, raster_clear_worker, &job);
     }
     clear->surface = nullptr;
 }
@@ -1386,7 +1382,6 @@ void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1
 struct RasterFlushJob {
     RasterTarget* target;
     bool dither;
-    int workers;
 };
 
 // Writes `count` pixels of row y of the scene back; the samples are resolved at 8 bits
@@ -1451,10 +1446,9 @@ static void raster_flush_band(const RasterTarget* target, int ty, bool dither) {
     }
 }
 
-static void raster_flush_worker(void* context, int worker) {
+static void raster_flush_worker(void* context, int, int band) {
     const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
-    for (int ty = worker; ty < job->target->scene->tilesY; ty += job->workers)
-        raster_flush_band(job->target, ty, job->dither);
+    raster_flush_band(job->target, band, job->dither);
 }
 
 void raster_scene_flush(RasterTarget* target, bool dither) {
@@ -1479,6 +1473,6 @@ void raster_scene_flush(RasterTarget* target, bool dither) {
         scene->held.clear();
     }
     if (!scene->written) return;
-    RasterFlushJob job = {target, dither, raster_scene_workers(target, scene->tilesY)};
-    raster_workers_run(job.workers, raster_flush_worker, &job);
+    RasterFlushJob job = {target, dither};
+    raster_workers_run(raster_scene_workers(target), 0, scene->tilesY - 1, raster_flush_worker, &job);
 }

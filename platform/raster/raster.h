@@ -245,9 +245,9 @@ void raster_scene_settle(RasterTarget* target);
 // replaced or released, whether a scene is open or not.
 void raster_scene_flush(RasterTarget* target, bool dither);
 
-// Threads the fast path draws with: 0 chooses one per core (the default). Each worker owns
-// whole rows of tiles and draws a call's triangles in order, so draw order per pixel is
-// kept; the draw returns when every worker is done.
+// Threads the fast path draws with: 0 chooses one per core (the default). Each row of tiles
+// is drawn by one worker, with a call's triangles in order, so draw order per pixel is
+// kept; the draw returns when every row is done.
 constexpr int RASTER_MAX_THREADS = 8;
 void raster_set_threads(int count);
 int raster_threads();

@@ -817,40 +817,33 @@ struct FastDraw {
     int firstBand, lastBand;                  // rows of tiles the triangles meet
     int workers;
     uint64_t fragments[RASTER_MAX_THREADS];   // per worker
-    RasterBandShare* bands;
 };
 
-// A worker draws the rows of tiles it takes (raster_next_band) one at a time, every
-// triangle in order on each: the row of tiles stays in the cache while all the triangles
-// blend into it.
-static void fast_draw_worker(void* context, int worker) {
+// A worker draws a row of tiles with every triangle in order: the row of tiles stays in
+// the cache while all the triangles blend into it.
+static void fast_draw_band(void* context, int worker, int band) {
     FastDraw* job = static_cast<FastDraw*>(context);
+    int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
+    raster_clear_pending_band(job->draw->target, band);
     uint64_t fragments = 0;
-    RasterBandCursor cursor = raster_band_cursor(job->bands, worker);
-    for (int band = raster_next_band(job->bands, &cursor); band >= 0; band = raster_next_band(job->bands, &cursor)) {
-        int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
-        raster_clear_pending_band(job->draw->target, band);
-        for (int i = 0; i < job->count; ++i) {
-            const RasterTriangle* tri = &job->triangles[i];
-            if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(job->draw, tri, y0, y1);
-        }
+    for (int i = 0; i < job->count; ++i) {
+        const RasterTriangle* tri = &job->triangles[i];
+        if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(job->draw, tri, y0, y1);
     }
-    job->fragments[worker] = fragments;
+    job->fragments[worker] += fragments;
 }
 
 void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count) {
-    // Every worker owns whole rows of tiles, so each tile of the scene buffer is loaded and
+    // Each row of tiles is drawn by one worker, so each tile of the scene buffer is loaded and
     // written by one thread, and draws the triangles in order. A draw within one row of
     // tiles is not worth waking the others for.
     FastDraw job = {draw, triangles, count, triangles[0].minY / RASTER_TILE_SIZE,
-                    triangles[0].maxY / RASTER_TILE_SIZE, 1, {}, nullptr};
+                    triangles[0].maxY / RASTER_TILE_SIZE, 1, {}};
     for (int i = 1; i < count; ++i) {
         job.firstBand = std::min(job.firstBand, triangles[i].minY / RASTER_TILE_SIZE);
         job.lastBand = std::max(job.lastBand, triangles[i].maxY / RASTER_TILE_SIZE);
     }
     job.workers = std::min(raster_threads(), job.lastBand - job.firstBand + 1);
-    RasterBandShare bands(job.firstBand, job.lastBand, job.workers);
-    job.bands = &bands;
-    raster_workers_run(job.workers, fast_draw_worker, &job);
+    raster_workers_run(job.workers, job.firstBand, job.lastBand, fast_draw_band, &job);
     for (int w = 0; w < job.workers; ++w) raster_stats().fragments += job.fragments[w];
 }

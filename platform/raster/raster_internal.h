@@ -2,8 +2,6 @@
 // rasterization, and the pixel store that makes one engine serve both precision policies.
 #pragma once
 
-#include <atomic>
-
 #include "raster/raster.h"
 #include "raster/raster_formulas.h"
 
@@ -80,46 +78,22 @@ void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri
 // workers (the rows of tiles are dealt out between them); same bytes as the reference.
 void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count);
 
-// Passes over the target (clears, draws, the scene write-back) deal out rows of tiles the
-// same way: worker w of `workers` takes the rows of tiles t with t % workers == w. So a row
-// of tiles stays in the cache of one core from pass to pass and from frame to frame; a row
-// written by one core and then read by another is fetched from that core's cache, which
-// costs more than the work on it (a draw's workers go on to rows the others have not begun
-// only once their own are done: RasterBandShare). This is the first such row from `band` on.
-inline int raster_first_owned_band(int band, int worker, int workers) {
-    return band + ((worker - band) % workers + workers) % workers;
-}
-
-// The rows of tiles firstBand..lastBand of one pass, shared out between `workers`. Each
-// worker takes its own rows first (raster_first_owned_band), in order, so that a row stays
-// on one core from pass to pass; then the rows nobody has started yet, from the last one
-// back, so that a worker whose core is slower, or busy with other work, does not hold the
-// pass up.
-struct RasterBandShare {
-    int firstBand, lastBand;
-    int workers;
-    std::atomic<uint8_t> claimed[RASTER_MAX_EXTENT / RASTER_TILE_SIZE];   // per row from firstBand: taken
-
-    RasterBandShare(int first, int last, int workerCount) : firstBand(first), lastBand(last), workers(workerCount) {}
-};
-
-// Where one worker stands in a RasterBandShare; starts at the worker's first own row.
-struct RasterBandCursor {
-    int own;                      // the worker's next own row
-    int other;                    // the next row to look at once its own are done, going back
-};
-RasterBandCursor raster_band_cursor(const RasterBandShare* share, int worker);
-// The next row of tiles for the cursor's worker, -1 when every row is taken.
-int raster_next_band(RasterBandShare* share, RasterBandCursor* cursor);
-
 // Clears row of tiles `band` of the target's pending colour clear, if that band is still
 // pending: the worker drawing the band calls it before the draw blends into it.
 void raster_clear_pending_band(RasterTarget* target, int band);
 
-// Runs job(context, worker) for workers 0..workers-1 at once, the caller being worker 0;
-// returns when every one has finished.
-using RasterWorkerJob = void (*)(void* context, int worker);
-void raster_workers_run(int workers, RasterWorkerJob job, void* context);
+// Runs job(context, worker, band) once for every row of tiles `band` from firstBand to
+// lastBand, on up to `workers` workers at once (the caller is worker 0), and returns when
+// every row is done. Passes over the target (clears, draws, the scene write-back) all share
+// their rows this way. Worker w first takes its own rows, those with band % workers == w,
+// in order: so a row of tiles stays in the cache of one core from pass to pass and from
+// frame to frame (a row written by one core and then read by another is fetched from that
+// core's cache, which costs more than the work on it). Then it takes rows nobody has begun,
+// from the last one back, so that a worker on a slower or busier core does not hold the
+// pass up. A helper that has not joined by the time every row is taken is not waited for:
+// waking a sleeping thread can cost more than a small pass.
+using RasterBandJob = void (*)(void* context, int worker, int band);
+void raster_workers_run(int workers, int firstBand, int lastBand, RasterBandJob job, void* context);
 
 // The colour pipeline, shared by both paths. raster_shade gives one pixel its colour
 // (before blending) from its barycentric weights; it samples with raster_sample (opaque
