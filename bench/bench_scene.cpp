@@ -2,11 +2,13 @@
 //
 //   bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] [--policy=tile|immediate]
 //               [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] [--samples=1|2|4]
-//               [--clear=pending|at-once] [--matrix] [--memory] [--table [--peer=PROGRAM]]
+//               [--clear=pending|at-once] [--idle=MS] [--matrix] [--memory] [--table [--peer=PROGRAM]]
 //
 // Renders N frames (time advancing 1/60 s a frame) into a W x H target and prints the
 // milliseconds per frame (wall clock and CPU time; on a shared machine the CPU time is the
-// steadier figure) and the fragments per CPU second. --matrix runs 640x480 and
+// steadier figure) and the fragments per CPU second. --idle waits MS milliseconds after
+// each frame, outside the wall clock, as a program showing 60 frames a second does: the
+// workers then fall asleep between frames. --matrix runs 640x480 and
 // 1024x768, 16 and 32 bits, tile and immediate, with the other options as given.
 // --table compares REF, HAL on one and two threads and, when PROGRAM runs, the peer
 // renderer (llvmpipe) on the same scene at 640x480, 1024x768 and 1920x1080, 16 and 32 bits,
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -41,6 +44,7 @@ struct BenchOptions {
     int threads = 1;               // workers of the fast path
     int samples = 1;               // samples per pixel of the target
     bool pendingClear = true;      // the fast path keeps the frame's clear pending, as the device does
+    int idleMs = 0;                // pause after each frame, not timed
     bool matrix = false;           // run every size, depth and policy of the standard set
     bool table = false;            // the comparison table of REF, HAL and the peer program
     bool memory = false;           // the memory passes alone, on one and two threads
@@ -79,6 +83,7 @@ static bool bench_parse(int argc, char** argv, BenchOptions* options) {
             options->pendingClear = std::strcmp(arg, "--clear=pending") == 0;
             continue;
         }
+        if (std::sscanf(arg, "--idle=%d", &options->idleMs) == 1 && options->idleMs >= 0) continue;
         if (std::strcmp(arg, "--table") == 0) {
             options->table = true;
             continue;
@@ -127,11 +132,17 @@ static BenchResult bench_measure(const BenchOptions& options) {
     raster_stats() = RasterStats{};
     auto start = std::chrono::steady_clock::now();
     std::clock_t cpuStart = std::clock();
+    std::chrono::steady_clock::duration idle{};
     for (int frame = 0; frame < options.frames; ++frame) {
         demo_scene_vertices((float)frame / 60.0f, options.width, options.height, vertices);
         demo_scene_render(&target, &state, vertices, options.perTriangleScenes);
+        if (options.idleMs > 0) {
+            auto pause = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.idleMs));
+            idle += std::chrono::steady_clock::now() - pause;
+        }
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start - idle).count();
     double cpuSeconds = (double)(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     return {seconds * 1000.0 / options.frames, cpuSeconds * 1000.0 / options.frames,
             (double)raster_stats().fragments / options.frames};
@@ -280,7 +291,7 @@ int main(int argc, char** argv) {
     if (!bench_parse(argc, argv, &options)) {
         std::fprintf(stderr, "usage: bench-scene [--frames=N] [--size=WxH] [--bpp=16|32] "
                              "[--policy=tile|immediate] [--scenes=one|per-triangle] [--path=hal|ref] [--threads=N] "
-                             "[--samples=1|2|4] [--clear=pending|at-once] [--matrix] [--memory] [--table [--peer=PROGRAM]]\n");
+                             "[--samples=1|2|4] [--clear=pending|at-once] [--idle=MS] [--matrix] [--memory] [--table [--peer=PROGRAM]]\n");
         return 2;
     }
     if (options.table) {
