@@ -93,12 +93,12 @@ struct RasterBandShare {
     }
 };
 
-// The current pass as the helpers see it: its number (the high 32 bits), whether it is
-// closed to helpers that have not joined it yet, and how many helpers are in it.
+// The current pass as the helpers see it: its number (the high 32 bits, so that a look at
+// one pass never passes for a look at the next), whether it is closed to helpers that have
+// not joined it yet, and how many helpers are in it.
 constexpr uint64_t RASTER_PASS_CLOSED = 1u << 31;
 constexpr uint64_t RASTER_PASS_HELPERS = RASTER_PASS_CLOSED - 1;
 
-// Each helper watches its own counter, on its own cache line
 // Each helper watches its own counter, on its own cache line, so a pass wakes only the
 // helpers it needs and the others never read it.
 struct alignas(64) RasterHelperSignal {
