@@ -1141,7 +1141,9 @@ void raster_clear_pending_band(RasterTarget* target, int band) {
     RasterPendingClear* clear = target->pendingClear;
     if (!clear || !clear->surface) return;
     assert(clear->surface == target->color);
-    raster_clear_band(target, clear, band, true);
+    // A multisampled scene resolves every tile it holds at the write-back, four planes of
+    // it at 4x: tiles the draw never touches are cheaper cleared on the surface.
+    raster_clear_band(target, clear, band, clear->surface->samples == 1);
 }
 
 struct RasterClearJob {
