@@ -48,6 +48,9 @@ protected:
             EXPECT_EQ(lpD3D->Release(), 0u);
         }
         EXPECT_EQ(testkit_d3d_live_objects(), 0);
+        // The next test's window must become the main window that display events go to.
+        if (hWnd)
+            DestroyWindow(hWnd);
     }
 
     // Presentation parameters of a window device over the whole client area.
