@@ -354,8 +354,8 @@ struct FastSpanPlace {
 // glyph rows are a few pixels long, and shading each on its own would cost more in calls
 // and loop set-up than in work.
 struct FastTexturedBatch {
-    int count;                    // pixels
-    int spans;
+    int count = 0;                // pixels
+    int spans = 0;
     double w[3][FAST_SPAN];       // each pixel's weights at its centre (whole numbers)
     uint32_t diffuse[FAST_SPAN];  // each pixel's diffuse colour
     FastSpanPlace span[FAST_SPAN];
@@ -634,7 +634,6 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
         std::fill(out, out + count, ft.constant);
     } else if (ft.textured) {
         FastTexturedBatch span;
-        span.count = span.spans = 0;
         fast_textured_append(ft, x, y, count, at, &span);
         fast_shade_textured(ft, &span, out);
     } else {
@@ -780,7 +779,6 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
     FastRows rows;
     fast_rows_begin(&rows, draw, tri, std::max(tri->minY, y0));
     FastTexturedBatch batch;
-    batch.count = batch.spans = 0;
     rows.ft.batch = &batch;
     const FastTriangle& ft = rows.ft;
     uint64_t fragments = 0;
