@@ -38,9 +38,18 @@ void sdl_framebuffer_redraw(void)
     const VideoRect view = sdl_view_rect(outputWidth, outputHeight);
     const SDL_Rect dst = {view.x, view.y, view.width, view.height};
     SDL_SetRenderDrawColor(g_sdl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_sdl.renderer);
-    if (g_sdl.texture)
+    if (g_sdl.texture) {
+        // The picture covers the view: only the bars around it are cleared.
+        const SDL_Rect bars[4] = {
+            {0, 0, outputWidth, view.y},
+            {0, view.y + view.height, outputWidth, outputHeight - view.y - view.height},
+            {0, view.y, view.x, view.height},
+            {view.x + view.width, view.y, outputWidth - view.x - view.width, view.height}};
+        SDL_RenderFillRects(g_sdl.renderer, bars, 4);
         SDL_RenderCopy(g_sdl.renderer, g_sdl.texture, nullptr, &dst);
+    } else {
+        SDL_RenderClear(g_sdl.renderer);
+    }
     sdl_menus_draw(view);
     SDL_RenderPresent(g_sdl.renderer);
 }

@@ -12,6 +12,13 @@ bool sdl_init(int* screenWidth, int* screenHeight)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A click that activates the window also reaches the program, as on the desktop.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The frames are finished pictures, only copied and scaled: SDL's software renderer
+    // puts them straight into the window's shared image. A GL renderer hands them to the
+    // GL driver, and without a graphics processor that driver rasterizes the scaled copy
+    // on the CPU, at about twice the cost of drawing the frame itself. SDL_RENDER_DRIVER
+    // and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_DisplayMode mode;

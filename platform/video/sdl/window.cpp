@@ -9,7 +9,7 @@ bool sdl_create_window(const char* caption, int clientWidth, int clientHeight)
                                     SDL_WINDOW_HIDDEN);
     if (!g_sdl.window)
         return false;
-    // Any renderer will do: the frames are finished pictures, only copied and scaled.
+    // The renderer the hints in sdl_init choose.
     g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, 0);
     if (!g_sdl.renderer) {
         SDL_DestroyWindow(g_sdl.window);
