@@ -1059,16 +1059,22 @@ static int raster_scene_workers(const RasterTarget* target) {
     return target->reference ? 1 : raster_threads();
 }
 
-// Fills the first row of the rectangle of a one-sample colour surface with `color`,
+// Fills pixels x0..x1-1 of rows y0..y1-1 of a one-sample colour surface with `color`,
 // converted by truncation.
-static void raster_fill_first_row(RasterSurface* surface, int x0, int y0, int x1, uint32_t color) {
-    // Without dither every pixel stores the same bits: encode once, then double the copy.
+static void raster_fill_rect(RasterSurface* surface, int x0, int y0, int x1, int y1, uint32_t color) {
+    // Without dither every pixel stores the same bits: encode once, then double the copy,
+    // over the whole block when its rows follow one another in memory. Large copies are
+    // made as whole cache lines, without reading the old contents first.
     int bytes = raster_bytes_per_pixel(surface->format);
     raster_write_pixel(surface, x0, y0, color, false);
     uint8_t* first = raster_pixel_address(surface, x0, y0);
     size_t rowBytes = (size_t)(x1 - x0) * bytes;
-    for (size_t done = bytes; done < rowBytes; done *= 2)
-        std::memcpy(first + done, first, std::min(done, rowBytes - done));
+    bool contiguous = rowBytes == (size_t)surface->pitch;
+    size_t fillBytes = contiguous ? rowBytes * (y1 - y0) : rowBytes;
+    for (size_t done = bytes; done < fillBytes; done *= 2)
+        std::memcpy(first + done, first, std::min(done, fillBytes - done));
+    for (int y = y0 + 1; !contiguous && y < y1; ++y)
+        std::memcpy(raster_pixel_address(surface, x0, y), first, rowBytes);
 }
 
 // Whether the scene buffer holds any tile of row of tiles `band`, whole or in part.
@@ -1100,10 +1106,7 @@ static void raster_clear_span(RasterTarget* target, const RasterPendingClear* cl
     }
     for (int sample = 0; sample < surface->samples; ++sample) {
         RasterSurface plane = raster_sample_plane(surface, sample);
-        raster_fill_first_row(&plane, xs, y0, xe, clear->color);
-        size_t rowBytes = (size_t)(xe - xs) * raster_bytes_per_pixel(plane.format);
-        for (int y = y0 + 1; y < y1; ++y)
-            std::memcpy(raster_pixel_address(&plane, xs, y), raster_pixel_address(&plane, xs, y0), rowBytes);
+        raster_fill_rect(&plane, xs, y0, xe, y1, clear->color);
     }
 }
 
