@@ -18,6 +18,13 @@ uint32_t d3dp_xrgb(const D3d8Surface* surface, int x, int y)
     return raster_read_pixel(&surface->raster, x, y) & 0x00FFFFFF;
 }
 
+// The desktop holds 0x00RRGGBB.
+void d3dp_clear_alpha(uint32_t* pixels, int count)
+{
+    for (int x = 0; x < count; ++x)
+        pixels[x] &= 0x00FFFFFF;
+}
+
 // A non-empty rectangle inside a surface; coordinates are widened so that no sum of
 // the caller's values can overflow.
 bool d3dp_rect_inside(int64_t left, int64_t top, int64_t right, int64_t bottom, UINT width, UINT height)
@@ -48,36 +55,47 @@ void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst,
     const int64_t dstWidth = int64_t(dst.right) - dst.left, dstHeight = int64_t(dst.bottom) - dst.top;
     const int x0 = int(std::max<int64_t>(dst.left, 0)), x1 = int(std::min<int64_t>(dst.right, clientWidth));
     const int y0 = int(std::max<int64_t>(dst.top, 0)), y1 = int(std::min<int64_t>(dst.bottom, clientHeight));
-    // Each source row is converted once; the source column of x is (x - dst.left) *
-    // srcWidth / dstWidth, stepped along the row as quotient and remainder.
-    std::vector<uint32_t> line(static_cast<size_t>(srcWidth));
+    // The client columns that land on the desktop, and the source column of each:
+    // (x - dst.left) * srcWidth / dstWidth, stepped as quotient and remainder. The same
+    // for every row.
+    const int xs = int(std::max<int64_t>(x0, -int64_t(origin.x)));
+    const int xe = int(std::min<int64_t>(x1, int64_t(desk.width) - origin.x));
+    if (xs >= xe) {
+        desktop_show_rect(origin.x, origin.y, clientWidth, clientHeight, vsync);
+        return;
+    }
+    const int64_t start = (xs - int64_t(dst.left)) * srcWidth;
+    const bool unscaled = srcWidth == dstWidth;
+    std::vector<uint32_t> columns(unscaled ? 0 : size_t(xe - xs));
+    int64_t column = start / dstWidth, remainder = start % dstWidth;
+    const int64_t step = srcWidth / dstWidth, stepRemainder = srcWidth % dstWidth;
+    const int firstColumn = int(column);
+    for (uint32_t& c : columns) {
+        c = uint32_t(column - firstColumn);
+        column += step;
+        remainder += stepRemainder;
+        if (remainder >= dstWidth) {
+            remainder -= dstWidth;
+            ++column;
+        }
+    }
+    // Each source row is converted once: unscaled, straight into the desktop.
+    const int lineWidth = unscaled ? 0 : int(columns.back()) + 1;
+    std::vector<uint32_t> line(static_cast<size_t>(lineWidth));
     for (int y = y0; y < y1; ++y) {
         const int64_t screenY = int64_t(origin.y) + y;
         if (screenY < 0 || screenY >= desk.height)
             continue;
         const int sy = int(src.top + (y - int64_t(dst.top)) * srcHeight / dstHeight);
-        raster_resolve_row(&back->raster, int(src.left), sy, int(srcWidth), line.data());
-        // The client columns that land on the desktop.
-        const int xs = int(std::max<int64_t>(x0, -int64_t(origin.x)));
-        const int xe = int(std::min<int64_t>(x1, int64_t(desk.width) - origin.x));
-        uint32_t* row = &desk.pixels[size_t(screenY) * desk.width + origin.x];
-        const int64_t start = (xs - int64_t(dst.left)) * srcWidth;
-        int64_t column = start / dstWidth, remainder = start % dstWidth;
-        const int64_t step = srcWidth / dstWidth, stepRemainder = srcWidth % dstWidth;
-        if (step == 1 && stepRemainder == 0) {
-            for (int x = xs; x < xe; ++x)
-                row[x] = line[size_t(column + (x - xs))] & 0x00FFFFFF;
+        uint32_t* row = &desk.pixels[size_t(screenY) * desk.width + origin.x + xs];
+        if (unscaled) {
+            raster_resolve_row(&back->raster, int(src.left) + firstColumn, sy, xe - xs, row);
+            d3dp_clear_alpha(row, xe - xs);
             continue;
         }
-        for (int x = xs; x < xe; ++x) {
-            row[x] = line[size_t(column)] & 0x00FFFFFF;
-            column += step;
-            remainder += stepRemainder;
-            if (remainder >= dstWidth) {
-                remainder -= dstWidth;
-                ++column;
-            }
-        }
+        raster_resolve_row(&back->raster, int(src.left) + firstColumn, sy, lineWidth, line.data());
+        for (size_t i = 0; i < columns.size(); ++i)
+            row[i] = line[columns[i]] & 0x00FFFFFF;
     }
     desktop_show_rect(origin.x, origin.y, clientWidth, clientHeight, vsync);
 }

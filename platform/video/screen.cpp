@@ -39,7 +39,14 @@ void desktop_show_rect(int screenX, int screenY, int width, int height, bool vsy
         return;
     const DesktopImage& desk = desktop_image();
 
-    // The window may hang over the desktop's edges: those parts show the desktop colour.
+    // A window inside the desktop is shown straight from the desktop image.
+    if (screenX >= 0 && screenY >= 0 && screenX + width <= desk.width && screenY + height <= desk.height) {
+        const VideoFrame frame = {&desk.pixels[size_t(screenY) * desk.width + screenX], width, height,
+                                  desk.width * 4, VIDEO_PIXELS_XRGB8888};
+        video().show_frame(&frame, vsync);
+        return;
+    }
+    // One that hangs over the desktop's edges shows the desktop colour there.
     g_desktopScratch.assign(size_t(width) * height, kDesktopColour);
     const int x0 = std::max(screenX, 0), x1 = std::min(screenX + width, desk.width);
     const int y0 = std::max(screenY, 0), y1 = std::min(screenY + height, desk.height);

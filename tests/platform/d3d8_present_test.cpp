@@ -89,6 +89,39 @@ TEST_F(D3d8Test, WindowPresentFollowsTheWindowAndStretchesToItsClientArea)
     EXPECT_EQ(lpDev->Present(&src, &huge, NULL, NULL), D3D_OK);
 }
 
+TEST_F(D3d8Test, WindowPresentTakesTheNearestSourcePixelAtAnyScale)
+{
+    Start();
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    // Every pixel of the back buffer its own colour.
+    auto colour = [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x + y); };
+    for (int y = 0; y < int(kClientHeight); ++y)
+        for (int x = 0; x < int(kClientWidth); ++x) {
+            const D3DRECT pixel = {x, y, x + 1, y + 1};
+            ASSERT_EQ(lpDev->Clear(1, &pixel, D3DCLEAR_TARGET, 0xFF000000 | colour(x, y), 1.0f, 0), D3D_OK);
+        }
+    const DesktopImage& desk = testkit_desktop_image();
+    const struct { int width, height; } clients[] = {{100, 70}, {40, 30}, {int(kClientWidth), int(kClientHeight)}};
+    for (const auto& client : clients) {
+        SetWindowPos(hWnd, NULL, 300, 200, client.width, client.height, SWP_NOZORDER);
+        ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+        for (int y = 0; y < client.height; ++y)
+            for (int x = 0; x < client.width; ++x)
+                ASSERT_EQ(desk.pixels[size_t(200 + y) * desk.width + 300 + x] & 0xFFFFFF,
+                          colour(x * int(kClientWidth) / client.width, y * int(kClientHeight) / client.height))
+                    << client.width << "x" << client.height << " at " << x << "," << y;
+    }
+
+    // A window hanging over the desktop's right edge shows the desktop's colour beyond it.
+    const uint32_t beyond = 0x204060;
+    SetWindowPos(hWnd, NULL, desk.width - 20, 200, int(kClientWidth), int(kClientHeight), SWP_NOZORDER);
+    ASSERT_EQ(lpDev->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    TestkitFrame shown;
+    ASSERT_TRUE(testkit_last_frame(shown));
+    EXPECT_EQ(shown.at(19, 5), colour(19, 5));
+    EXPECT_EQ(shown.at(20, 5), beyond);
+}
+
 TEST_F(D3d8Test, FullScreenFlipsAChainAndShowsTheFrontBufferInTheModesFormat)
 {
     Start();
