@@ -83,9 +83,14 @@ BENCH_GL_PACKAGES = libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-
 bench: deps
 	dpkg -s $(BENCH_GL_PACKAGES) >/dev/null 2>&1 || (apt-get update -qq && apt-get install -y -qq --no-install-recommends $(BENCH_GL_PACKAGES) >/dev/null)
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMAVANE_BENCH_GL=ON
-	cmake --build $(BUILD_DIR) --target bench-scene bench-frame bench-llvmpipe -j $(JOBS)
+	cmake --build $(BUILD_DIR) --target bench-scene bench-frame bench-device bench-llvmpipe -j $(JOBS)
 	./$(BUILD_DIR)/bench-scene --table --peer=$(BUILD_DIR)/bench-llvmpipe
 	./$(BUILD_DIR)/bench-frame --headless --log=$(BUILD_DIR)/bench-frame.log
+	@echo "Full screen at 1920x1080, presenting without waiting for the display: headless, then in a window of a virtual X server."
+	for bpp in 16 32; do ./$(BUILD_DIR)/bench-device --headless --desktop=1920x1080x32 -SIZE=1920x1080 \
+		-FULLSCREEN=$$bpp -FRAMES=300 --log=$(BUILD_DIR)/bench-device.log; done
+	xvfb-run -a -s "-screen 0 1920x1080x24" sh -c 'for bpp in 16 32; do ./$(BUILD_DIR)/bench-device \
+		-SIZE=1920x1080 -FULLSCREEN=$$bpp -FRAMES=300 --log=$(BUILD_DIR)/bench-device.log; done'
 
 # The libFuzzer targets of fuzz/, built with clang, coverage and the sanitizers into
 # $(FUZZ_DIR), then each run for FUZZ_SECONDS seconds from its seeds in fuzz/corpus/.
