@@ -2,6 +2,8 @@
 // rasterization, and the pixel store that makes one engine serve both precision policies.
 #pragma once
 
+#include <algorithm>
+
 #include "raster/raster.h"
 #include "raster/raster_formulas.h"
 
@@ -45,6 +47,7 @@ struct RasterDraw {
     int samples;                  // samples per pixel of the colour (and depth) surface
     RasterSurface colorPlane[RASTER_MAX_SAMPLES];   // one view per sample of the colour surface
     RasterSurface depthPlane[RASTER_MAX_SAMPLES];   // the same of the depth surface, if tested
+    RasterSampleStore* store;     // the scene buffer's store when the scene is compact, else NULL
     std::vector<struct RasterTriangle>* batch;  // fast path: triangles set up, not yet drawn
 };
 
@@ -56,6 +59,7 @@ struct RasterTriangle {
     int64_t x[3], y[3];           // snapped positions, 1/256 pixel, winding made clockwise
     RasterEdge edge[3];           // edge[i] is opposite vertex i: its value is vertex i's weight
     int sample;                   // the sample plane this copy draws into (0 without multisampling)
+    int copies;                   // on a triangle's first copy, its copies (itself included); else 0
     int64_t shadeShift[3];        // edge value at the sample minus that at the pixel centre
     int64_t area;                 // sum of the three weights anywhere (> 0)
     int minX, minY;               // pixel bounds inside the scissor, inclusive
@@ -108,6 +112,85 @@ uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t spe
 // Loads every not yet loaded tile of the scene buffer that meets the pixel rectangle
 // (every sample of it).
 void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1);
+
+// [SECTION] Multisampled colour (raster_samples.cpp)
+
+// The surface has a state record and is uniform (see RasterSampleState).
+bool raster_uniform(const RasterSurface* surface);
+// Brings the planes of a uniform surface up to date and clears its uniform state, for work
+// that changes samples one plane at a time.
+void raster_leave_uniform(RasterSurface* surface);
+
+// The scene buffer's store (see RasterSampleStore); `plane0` is the buffer's plane 0.
+// Sizes the store for a buffer with every piece uniform.
+void raster_store_reset(RasterSampleStore* store, int width, int height, int samples);
+
+inline bool raster_store_is_split(const RasterSampleStore* store, int y, int piece) {
+    return store->split[(size_t)y * store->wordsPerRow + piece / 64] >> (piece % 64) & 1u;
+}
+
+// The first split piece of row y from `piece` on, or pieceEnd when none is before it.
+inline int raster_store_next_split(const RasterSampleStore* store, int y, int piece, int pieceEnd) {
+    const uint64_t* words = &store->split[(size_t)y * store->wordsPerRow];
+    while (piece < pieceEnd) {
+        uint64_t bits = words[piece / 64] >> (piece % 64);
+        if (bits) return std::min(pieceEnd, piece + __builtin_ctzll(bits));
+        piece = (piece / 64 + 1) * 64;
+    }
+    return pieceEnd;
+}
+
+// Where a store's slots lie, read once for a run of pixel work (whose writes the compiler
+// must otherwise assume may change the store's own fields).
+struct RasterSlotMap {
+    uint32_t* pool;
+    const uint32_t* slot;         // the store's per-piece slot numbers
+    size_t slotPixels;            // (samples - 1) * RASTER_SAMPLE_PIECE
+    size_t bandSlots;             // slots per row of tiles
+    int piecesPerRow;
+};
+
+inline RasterSlotMap raster_store_slots(const RasterSampleStore* store) {
+    return RasterSlotMap{store->pool.get(), store->slot.data(), (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE,
+                         (size_t)RASTER_TILE_SIZE * store->piecesPerRow, store->piecesPerRow};
+}
+
+// Sample `sample` (1..) of a split piece: its pixels, one after the other. The samples of
+// a slot follow each other, so a slot is one run of (samples - 1) * RASTER_SAMPLE_PIECE pixels.
+inline uint32_t* raster_slot_sample(const RasterSlotMap& map, int y, int piece, int sample) {
+    uint32_t slot = map.slot[(size_t)y * map.piecesPerRow + piece];
+    size_t index = (size_t)(y / RASTER_TILE_SIZE) * map.bandSlots + (slot - 1);
+    return map.pool + index * map.slotPixels + (size_t)(sample - 1) * RASTER_SAMPLE_PIECE;
+}
+
+inline uint32_t* raster_store_sample(const RasterSampleStore* store, int y, int piece, int sample) {
+    return raster_slot_sample(raster_store_slots(store), y, piece, sample);
+}
+
+// Splits a uniform piece: every sample takes plane 0's pixels.
+void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y, int piece);
+// Splits every piece that holds one of the pixels x0..x1 of row y.
+void raster_store_split_run(RasterSampleStore* store, const uint32_t* plane0, int y, int x0, int x1);
+// After plane 0's rectangle was written with the same value at every sample (a clear): the
+// pieces it covers become uniform, the others take its pixels in their slots.
+void raster_store_written(RasterSampleStore* store, const uint32_t* plane0, int x0, int y0, int x1, int y1);
+// Hands the slots of row of tiles `band` back when none of its pieces is split any more.
+void raster_store_settle_band(RasterSampleStore* store, int band);
+// Brings the slots of row of tiles `band` into the cache. They lie in one run, in the
+// order their pieces split; a pass over the band's rows would meet them out of order, each
+// a miss of its own.
+void raster_store_prefetch_band(const RasterSampleStore* store, int band);
+// `count` resolved pixels of row y from x on (raster_resolve_row's average).
+void raster_store_resolve_row(RasterSampleStore* store, const uint32_t* plane0, int x, int y, int count,
+                              uint32_t* out);
+// Writes the samples of pixels x0..x1-1 of rows y0..y1-1 into the planes that follow plane 0.
+void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1);
+// The rounded per-channel average of `samples` rows of `count` pixels.
+void raster_average_rows(const uint32_t* const* rows, int samples, int count, uint32_t* out);
+
+// Puts the target's colour samples back into full planes (the scene buffer's and the
+// surface's), for work done one plane at a time.
+void raster_leave_store(RasterTarget* target);
 
 // Pixel (x, y) of sample plane `sample` of the scene buffer.
 inline uint32_t* raster_scene_pixel(RasterSceneBuffer* scene, int sample, int x, int y) {
