@@ -638,7 +638,8 @@ struct FastDestination {
 
 // Shades, blends and stores the colour of `count` covered pixels at `to`; `keep` (NULL:
 // all) names the pixels that passed the depth test.
-static void fast_span_write(FastTriangle& ft, const FastDestination& to, int count, FastCursor* at,
+[[gnu::always_inline]] static inline void fast_span_write(FastTriangle& ft, const FastDestination& to, int count,
+                                                         FastCursor* at,
                             const uint8_t* keep) {
     const RasterDraw* draw = ft.draw;
     uint32_t* sceneRow = to.sceneRow;
@@ -811,7 +812,7 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
 }
 
 // The cursor at pixel x0 of the triangle's current row.
-static void fast_cursor_at(const FastRows* rows, int x0, FastCursor* at) {
+[[gnu::always_inline]] static inline void fast_cursor_at(const FastRows* rows, int x0, FastCursor* at) {
     const FastTriangle& ft = rows->ft;
     const RasterTriangle* tri = ft.tri;
     int64_t centre[3];
@@ -826,7 +827,7 @@ static void fast_cursor_at(const FastRows* rows, int x0, FastCursor* at) {
 }
 
 // Draws pixels x0..x1 of the triangle's current row through the span kernels.
-static void fast_rows_spans(FastRows* rows, int x0, int x1) {
+[[gnu::always_inline]] static inline void fast_rows_spans(FastRows* rows, int x0, int x1) {
     FastCursor at;
     fast_cursor_at(rows, x0, &at);
     for (int x = x0; x <= x1; x += FAST_SPAN) fast_span(rows->ft, x, rows->y, std::min(FAST_SPAN, x1 - x + 1), &at);
