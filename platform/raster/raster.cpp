@@ -483,27 +483,6 @@ RasterSurface raster_sample_plane(const RasterSurface* surface, int sample) {
     return plane;
 }
 
-// The rounded per-channel average of `Samples` rows of `count` pixels. Two channels at a
-// time sit in the 16-bit halves of a word: the sums (at most 4 * 255 + 2) never carry
-// into the next half, and the shift divides both at once.
-template <int Samples>
-[[gnu::always_inline]] static inline void raster_average_rows(const uint32_t* const* rows, int count,
-                                                             uint32_t* out) {
-    constexpr int shift = Samples == 4 ? 2 : 1;
-    constexpr uint32_t half = (uint32_t)(Samples / 2) * 0x00010001u;
-    const uint32_t* __restrict row[Samples];
-    for (int s = 0; s < Samples; ++s) row[s] = rows[s];
-    uint32_t* __restrict to = out;
-    for (int i = 0; i < count; ++i) {
-        uint32_t even = half, odd = half;   // blue and red; green and alpha
-        for (int s = 0; s < Samples; ++s) {
-            even += row[s][i] & 0x00FF00FFu;
-            odd += (row[s][i] >> 8) & 0x00FF00FFu;
-        }
-        to[i] = ((even >> shift) & 0x00FF00FFu) | (((odd >> shift) & 0x00FF00FFu) << 8);
-    }
-}
-
 RASTER_VECTOR_CLONES void raster_average_rows(const uint32_t* const* rows, int samples, int count, uint32_t* out) {
     if (samples == 4) raster_average_rows<4>(rows, count, out);
     else raster_average_rows<2>(rows, count, out);

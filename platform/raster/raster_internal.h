@@ -185,6 +185,33 @@ void raster_store_resolve_row(RasterSampleStore* store, const uint32_t* plane0, 
                               uint32_t* out);
 // Writes the samples of pixels x0..x1-1 of rows y0..y1-1 into the planes that follow plane 0.
 void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1);
+// The rounded per-channel average of `Samples` rows of `count` pixels. Two channels at a
+// time sit in the 16-bit halves of a word: the sums (at most 4 * 255 + 2) never carry
+// into the next half, and the shift divides both at once.
+template <int Samples>
+[[gnu::always_inline]] inline void raster_average_rows(const uint32_t* const* rows, int count, uint32_t* out) {
+    static_assert(Samples == 2 || Samples == 4);
+    constexpr int shift = Samples == 4 ? 2 : 1;
+    constexpr uint32_t half = (uint32_t)(Samples / 2) * 0x00010001u;
+    // One named pointer per sample: a loop over an array of them stays scalar.
+    const uint32_t* __restrict r0 = rows[0];
+    const uint32_t* __restrict r1 = rows[1];
+    const uint32_t* __restrict r2 = rows[Samples == 4 ? 2 : 0];
+    const uint32_t* __restrict r3 = rows[Samples == 4 ? 3 : 1];
+    uint32_t* __restrict to = out;
+    auto evens = [](uint32_t v) { return v & 0x00FF00FFu; };
+    auto odds = [](uint32_t v) { return (v >> 8) & 0x00FF00FFu; };
+    for (int i = 0; i < count; ++i) {
+        uint32_t even = half + evens(r0[i]) + evens(r1[i]);   // blue and red
+        uint32_t odd = half + odds(r0[i]) + odds(r1[i]);      // green and alpha
+        if constexpr (Samples == 4) {
+            even += evens(r2[i]) + evens(r3[i]);
+            odd += odds(r2[i]) + odds(r3[i]);
+        }
+        to[i] = ((even >> shift) & 0x00FF00FFu) | (((odd >> shift) & 0x00FF00FFu) << 8);
+    }
+}
+
 // The rounded per-channel average of `samples` rows of `count` pixels.
 void raster_average_rows(const uint32_t* const* rows, int samples, int count, uint32_t* out);
 

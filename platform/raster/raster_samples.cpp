@@ -142,36 +142,31 @@ void raster_store_prefetch_band(const RasterSampleStore* store, int band) {
     for (size_t at = 0; at < count; at += 16) __builtin_prefetch(first + at);
 }
 
-void raster_store_resolve_row(RasterSampleStore* store, const uint32_t* plane0, int x, int y, int count,
-                              uint32_t* out) {
-    const uint32_t* row = plane0 + (size_t)y * store->width;
-    std::memcpy(out, row + x, sizeof(uint32_t) * (size_t)count);
-    constexpr int CHUNK = 256;   // pixels averaged at once, a whole number of pieces
+template <int Samples>
+[[gnu::always_inline]] static inline void raster_store_resolve_pieces(RasterSampleStore* store, const uint32_t* row,
+                                                                      int x, int y, int count, uint32_t* out) {
     int end = x + count;
     int pieceEnd = (end - 1) / RASTER_SAMPLE_PIECE + 1;
-    int piece = raster_store_next_split(store, y, x / RASTER_SAMPLE_PIECE, pieceEnd);
-    while (piece < pieceEnd) {
-        // Pixels from..to-1 hold the split pieces met before `limit`; each sample's row is
-        // plane 0's with the pieces' slots laid over it.
+    for (int piece = raster_store_next_split(store, y, x / RASTER_SAMPLE_PIECE, pieceEnd); piece < pieceEnd;
+         piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
         int from = std::max(x, piece * RASTER_SAMPLE_PIECE);
-        int limit = std::min(end, piece * RASTER_SAMPLE_PIECE + CHUNK);
-        int to = from;
-        uint32_t samples[RASTER_MAX_SAMPLES][CHUNK];
-        for (int sample = 0; sample < store->samples; ++sample)
-            std::memcpy(samples[sample], row + from, sizeof(uint32_t) * (size_t)(limit - from));
-        for (; piece < pieceEnd && piece * RASTER_SAMPLE_PIECE < limit;
-             piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
-            int first = std::max(from, piece * RASTER_SAMPLE_PIECE);
-            to = std::min(limit, piece * RASTER_SAMPLE_PIECE + RASTER_SAMPLE_PIECE);
-            for (int sample = 1; sample < store->samples; ++sample)
-                std::memcpy(samples[sample] + (first - from),
-                            raster_store_sample(store, y, piece, sample) + (first - piece * RASTER_SAMPLE_PIECE),
-                            sizeof(uint32_t) * (size_t)(to - first));
-        }
-        const uint32_t* rows[RASTER_MAX_SAMPLES];
-        for (int sample = 0; sample < store->samples; ++sample) rows[sample] = samples[sample];
-        raster_average_rows(rows, store->samples, to - from, out + (from - x));
+        int to = std::min(end, piece * RASTER_SAMPLE_PIECE + RASTER_SAMPLE_PIECE);
+        const uint32_t* rows[Samples] = {row + from};
+        for (int sample = 1; sample < Samples; ++sample)
+            rows[sample] = raster_store_sample(store, y, piece, sample) + (from - piece * RASTER_SAMPLE_PIECE);
+        // A whole piece is a loop of known length, which the compiler turns into vector code.
+        if (to - from == RASTER_SAMPLE_PIECE) raster_average_rows<Samples>(rows, RASTER_SAMPLE_PIECE, out + (from - x));
+        else raster_average_rows<Samples>(rows, to - from, out + (from - x));
     }
+}
+
+// Plane 0's pixels, then the average over each split piece.
+RASTER_VECTOR_CLONES void raster_store_resolve_row(RasterSampleStore* store, const uint32_t* plane0, int x, int y,
+                                                   int count, uint32_t* out) {
+    const uint32_t* row = plane0 + (size_t)y * store->width;
+    std::memcpy(out, row + x, sizeof(uint32_t) * (size_t)count);
+    if (store->samples == 4) raster_store_resolve_pieces<4>(store, row, x, y, count, out);
+    else raster_store_resolve_pieces<2>(store, row, x, y, count, out);
 }
 
 void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1) {
