@@ -1420,13 +1420,8 @@ static void raster_flush_row(const RasterTarget* target, int x, int y, int count
         return;
     }
     if (scene->compact) {
-        constexpr int CHUNK = 8 * RASTER_TILE_SIZE;
-        for (int done = 0; done < count; done += CHUNK) {
-            int n = std::min(CHUNK, count - done);
-            uint32_t resolved[CHUNK];
-            raster_store_resolve_row(&scene->store, scene->pixels.data(), x + done, y, n, resolved);
-            raster_scene_write_row(target, x + done, y, n, resolved, dither);
-        }
+        raster_store_resolve_in_place(&scene->store, scene->pixels.data(), x, y, count);
+        raster_scene_write_row(target, x, y, count, raster_scene_pixel(scene, 0, x, y), dither);
     } else {
         for (int done = 0; done < count; done += RASTER_TILE_SIZE) {
             int n = std::min(RASTER_TILE_SIZE, count - done);

@@ -180,9 +180,9 @@ void raster_store_settle_band(RasterSampleStore* store, int band);
 // order their pieces split; a pass over the band's rows would meet them out of order, each
 // a miss of its own.
 void raster_store_prefetch_band(const RasterSampleStore* store, int band);
-// `count` resolved pixels of row y from x on (raster_resolve_row's average).
-void raster_store_resolve_row(RasterSampleStore* store, const uint32_t* plane0, int x, int y, int count,
-                              uint32_t* out);
+// Replaces pixels x..x+count-1 of row y of plane 0 by their resolve (raster_resolve_row's
+// average), for the write-back: the scene's samples are not used again.
+void raster_store_resolve_in_place(RasterSampleStore* store, uint32_t* plane0, int x, int y, int count);
 // Writes the samples of pixels x0..x1-1 of rows y0..y1-1 into the planes that follow plane 0.
 void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1);
 // The rounded per-channel average of `Samples` rows of `count` pixels. Two channels at a

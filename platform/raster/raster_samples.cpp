@@ -143,30 +143,30 @@ void raster_store_prefetch_band(const RasterSampleStore* store, int band) {
 }
 
 template <int Samples>
-[[gnu::always_inline]] static inline void raster_store_resolve_pieces(RasterSampleStore* store, const uint32_t* row,
-                                                                      int x, int y, int count, uint32_t* out) {
+[[gnu::always_inline]] static inline void raster_store_resolve_pieces(RasterSampleStore* store, uint32_t* row, int x,
+                                                                      int y, int count) {
     int end = x + count;
     int pieceEnd = (end - 1) / RASTER_SAMPLE_PIECE + 1;
     for (int piece = raster_store_next_split(store, y, x / RASTER_SAMPLE_PIECE, pieceEnd); piece < pieceEnd;
          piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
         int from = std::max(x, piece * RASTER_SAMPLE_PIECE);
         int to = std::min(end, piece * RASTER_SAMPLE_PIECE + RASTER_SAMPLE_PIECE);
+        uint32_t average[RASTER_SAMPLE_PIECE];
         const uint32_t* rows[Samples] = {row + from};
         for (int sample = 1; sample < Samples; ++sample)
             rows[sample] = raster_store_sample(store, y, piece, sample) + (from - piece * RASTER_SAMPLE_PIECE);
         // A whole piece is a loop of known length, which the compiler turns into vector code.
-        if (to - from == RASTER_SAMPLE_PIECE) raster_average_rows<Samples>(rows, RASTER_SAMPLE_PIECE, out + (from - x));
-        else raster_average_rows<Samples>(rows, to - from, out + (from - x));
+        if (to - from == RASTER_SAMPLE_PIECE) raster_average_rows<Samples>(rows, RASTER_SAMPLE_PIECE, average);
+        else raster_average_rows<Samples>(rows, to - from, average);
+        std::memcpy(row + from, average, sizeof(uint32_t) * (size_t)(to - from));
     }
 }
 
-// Plane 0's pixels, then the average over each split piece.
-RASTER_VECTOR_CLONES void raster_store_resolve_row(RasterSampleStore* store, const uint32_t* plane0, int x, int y,
-                                                   int count, uint32_t* out) {
-    const uint32_t* row = plane0 + (size_t)y * store->width;
-    std::memcpy(out, row + x, sizeof(uint32_t) * (size_t)count);
-    if (store->samples == 4) raster_store_resolve_pieces<4>(store, row, x, y, count, out);
-    else raster_store_resolve_pieces<2>(store, row, x, y, count, out);
+RASTER_VECTOR_CLONES void raster_store_resolve_in_place(RasterSampleStore* store, uint32_t* plane0, int x, int y,
+                                                        int count) {
+    uint32_t* row = plane0 + (size_t)y * store->width;
+    if (store->samples == 4) raster_store_resolve_pieces<4>(store, row, x, y, count);
+    else raster_store_resolve_pieces<2>(store, row, x, y, count);
 }
 
 void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1) {
