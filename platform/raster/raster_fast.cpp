@@ -923,6 +923,7 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
     // quotient and remainder, with at most one carry.
     FastRows rows[RASTER_MAX_SAMPLES];
     int begin[RASTER_MAX_SAMPLES], last[RASTER_MAX_SAMPLES];
+    int64_t minX[RASTER_MAX_SAMPLES], maxX[RASTER_MAX_SAMPLES];
     FastDivision offset[RASTER_MAX_SAMPLES][3];
     FastTexturedBatch batch;
     for (int c = 0; c < copies; ++c) {
@@ -930,9 +931,30 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         rows[c].ft.batch = &batch;
         begin[c] = std::max(first[c].minY, y0);
         last[c] = std::min(first[c].maxY, y1);
+        minX[c] = first[c].minX;
+        maxX[c] = first[c].maxX;
         for (int i = 0; i < 3; ++i)
             fast_division_begin(&offset[c][i], first[c].edge[i].c - first[0].edge[i].c, 0, rows[0].divisor[i]);
     }
+    // Which bound each edge gives (the same for every copy): 1 from below, -1 from above,
+    // 0 for a horizontal edge.
+    int side[3];
+    int64_t divisor[3];
+    for (int i = 0; i < 3; ++i) {
+        side[i] = first[0].edge[i].a > 0 ? 1 : first[0].edge[i].a < 0 ? -1 : 0;
+        divisor[i] = rows[0].divisor[i];
+    }
+    // Sets copy c's column bounds for the current row from the first copy's.
+    auto follow = [&](int c) {
+        for (int i = 0; i < 3; ++i) {
+            FastDivision& bound = rows[c].bound[i];
+            bound.remainder = rows[0].bound[i].remainder + offset[c][i].remainder;
+            int64_t wraps = bound.remainder >= divisor[i];
+            bound.quotient = rows[0].bound[i].quotient + offset[c][i].quotient + wraps;
+            bound.remainder -= divisor[i] & -wraps;
+        }
+        rows[c].y = rows[0].y;
+    };
     RasterSampleStore* store = draw->store;
     uint32_t* plane0 = draw->target->scene->pixels.data();
     bool addConstant = rows[0].ft.addConstant;
@@ -943,17 +965,21 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         bool covers[RASTER_MAX_SAMPLES];
         int64_t unionX0 = INT64_MAX, unionX1 = INT64_MIN, innerX0 = INT64_MIN, innerX1 = INT64_MAX;
         bool everySample = copies == draw->samples;
+        int64_t quotient[3], remainder[3];
+        for (int i = 0; i < 3; ++i) {
+            quotient[i] = rows[0].bound[i].quotient;
+            remainder[i] = rows[0].bound[i].remainder;
+        }
         for (int c = 0; c < copies; ++c) {
-            for (int i = 0; c > 0 && i < 3; ++i) {
-                FastDivision& bound = rows[c].bound[i];
-                int64_t d = rows[0].divisor[i];
-                bound.remainder = rows[0].bound[i].remainder + offset[c][i].remainder;
-                int64_t wraps = bound.remainder >= d;
-                bound.quotient = rows[0].bound[i].quotient + offset[c][i].quotient + wraps;
-                bound.remainder -= d & -wraps;
-                rows[c].y = y;
+            x0[c] = minX[c];
+            x1[c] = maxX[c];
+            for (int i = 0; i < 3; ++i) {
+                int64_t bound = quotient[i] + offset[c][i].quotient + (remainder[i] + offset[c][i].remainder >= divisor[i]);
+                if (side[i] > 0) x0[c] = std::max(x0[c], -bound);
+                else if (side[i] < 0) x1[c] = std::min(x1[c], bound);
+                else if (bound < 0) x1[c] = x0[c] - 1;
             }
-            covers[c] = y >= begin[c] && y <= last[c] && fast_row_span(&rows[c], &x0[c], &x1[c]);
+            covers[c] = y >= begin[c] && y <= last[c] && x0[c] <= x1[c];
             if (!covers[c]) {
                 everySample = false;
                 continue;
@@ -975,7 +1001,9 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         for (int c = 0; c < copies; ++c) {
             if (!covers[c]) continue;
             fragments += (uint64_t)(x1[c] - x0[c] + 1);
-            if (first[c].sample == 0) fast_row_draw(&rows[c], x0[c], x1[c]);
+            if (first[c].sample != 0) continue;
+            if (c > 0) follow(c);
+            fast_row_draw(&rows[c], x0[c], x1[c]);
         }
         // Samples 1.. all cover pixels otherX0..otherX1 (when everySample).
         int64_t otherX0 = INT64_MIN, otherX1 = INT64_MAX;
@@ -996,8 +1024,12 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
             for (int c = 0; c < copies; ++c) {
                 if (!covers[c] || first[c].sample == 0 || x1[c] < p0 || x0[c] > p1) continue;
                 int from = std::max((int)x0[c], p0), to = std::min((int)x1[c], p1);
-                if (addConstant) fast_slot_add(&rows[c].ft, slots, y, piece, first[c].sample, from - p0, to - from + 1);
-                else fast_slot_span(&rows[c], piece, from, to);
+                if (addConstant) {
+                    fast_slot_add(&rows[c].ft, slots, y, piece, first[c].sample, from - p0, to - from + 1);
+                    continue;
+                }
+                follow(c);
+                fast_slot_span(&rows[c], piece, from, to);
             }
         }
         fast_row_next(&rows[0]);
