@@ -1293,7 +1293,8 @@ void raster_scene_begin(RasterTarget* target) {
         scene->pixels.assign((size_t)scene->width * scene->height * scene->samples, 0);
     }
     if (target->reference) raster_leave_uniform(color);
-    scene->compact = !target->reference && raster_uniform(color);
+    // At two samples, splitting pieces costs more than the one plane it saves.
+    scene->compact = !target->reference && raster_uniform(color) && scene->samples >= 4;
     if (scene->compact) raster_store_reset(&scene->store, scene->width, scene->height, scene->samples);
     scene->tileLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
     scene->rowsLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
