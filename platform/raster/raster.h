@@ -185,9 +185,9 @@ struct RasterSampleStore {
 };
 
 // The tile renderer's 8-bit-per-channel copy of the colour target. On a multisampled
-// target it holds every sample (in `store` on the fast path over a uniform target, else in
-// planes), and the write-back resolves them: each sample of the target then holds the
-// resolved pixel.
+// target it holds every sample (in `store` on the fast path at four samples over a uniform
+// target, else in planes), and the write-back resolves them: each sample of the target
+// then holds the resolved pixel.
 //
 // The fast path holds a scene's first draw back while it is the scene's only work, when
 // it is one triangle that samples no texture, on a one-sample R5G6B5 target: no pixel is
