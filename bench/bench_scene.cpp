@@ -120,6 +120,9 @@ static BenchResult bench_measure(const BenchOptions& options) {
                            options.bitsPerPixel == 16 ? (uint32_t)RASTER_FMT_R5G6B5
                                                       : (uint32_t)RASTER_FMT_X8R8G8B8,
                            options.samples};
+    // As the device's multisampled surfaces do.
+    RasterSampleState sampleState;
+    raster_attach_sample_state(&color, &sampleState);
     RasterSceneBuffer scene;
     RasterPendingClear pendingClear;
     RasterTarget target = {&color, nullptr, options.tile ? &scene : nullptr, options.reference,

@@ -62,6 +62,7 @@ struct D3d8Surface final : IDirect3DSurface8, D3d8Object {
     D3DSURFACE_DESC desc{};
     std::vector<uint8_t> memory;        // pixels, rows tightly packed
     RasterSurface raster{};             // view of `memory` for the rasterizer
+    RasterSampleState sampleState;      // multisampled colour: whether plane 0 holds every sample
     bool lockable = false;
     bool locked = false;
 

@@ -117,6 +117,8 @@ D3d8Surface::D3d8Surface(D3d8Device* owner, UINT width, UINT height, D3DFORMAT f
     raster.pitch = int(width) * bytes;
     raster.format = uint32_t(format);
     raster.samples = samples;
+    // The zeroed planes hold equal samples.
+    raster_attach_sample_state(&raster, &sampleState);
 }
 
 D3d8Surface::~D3d8Surface()

@@ -483,35 +483,17 @@ RasterSurface raster_sample_plane(const RasterSurface* surface, int sample) {
     return plane;
 }
 
-// The rounded per-channel average of `Samples` rows of `count` pixels. Two channels at a
-// time sit in the 16-bit halves of a word: the sums (at most 4 * 255 + 2) never carry
-// into the next half, and the shift divides both at once.
-template <int Samples>
-[[gnu::always_inline]] static inline void raster_average_rows(const uint32_t* const* rows, int count,
-                                                             uint32_t* out) {
-    constexpr int shift = Samples == 4 ? 2 : 1;
-    constexpr uint32_t half = (uint32_t)(Samples / 2) * 0x00010001u;
-    const uint32_t* __restrict row[Samples];
-    for (int s = 0; s < Samples; ++s) row[s] = rows[s];
-    uint32_t* __restrict to = out;
-    for (int i = 0; i < count; ++i) {
-        uint32_t even = half, odd = half;   // blue and red; green and alpha
-        for (int s = 0; s < Samples; ++s) {
-            even += row[s][i] & 0x00FF00FFu;
-            odd += (row[s][i] >> 8) & 0x00FF00FFu;
-        }
-        to[i] = ((even >> shift) & 0x00FF00FFu) | (((odd >> shift) & 0x00FF00FFu) << 8);
-    }
-}
-
-RASTER_VECTOR_CLONES static void raster_average_rows(const uint32_t* const* rows, int samples, int count,
-                                                     uint32_t* out) {
+RASTER_VECTOR_CLONES void raster_average_rows(const uint32_t* const* rows, int samples, int count, uint32_t* out) {
     if (samples == 4) raster_average_rows<4>(rows, count, out);
     else raster_average_rows<2>(rows, count, out);
 }
 
 void raster_resolve_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out) {
     if (surface->samples <= 1) {
+        raster_read_row(surface, x, y, count, out);
+        return;
+    }
+    if (raster_uniform(surface)) {
         raster_read_row(surface, x, y, count, out);
         return;
     }
@@ -850,12 +832,15 @@ static void raster_setup_triangle(const RasterDraw* draw, const RasterClipVertex
     if (tri.constantShade) tri.shade = raster_shade(draw, &tri, 1, 0, 0);
 
     raster_stats().triangles++;
+    tri.copies = 0;
+    size_t first = draw->batch ? draw->batch->size() : 0;
     for (int sample = 0; sample < draw->samples; ++sample) {
         RasterTriangle copy = tri;
         if (draw->samples > 1 && !raster_sample_triangle(draw, &copy, sample)) continue;
         if (draw->batch) draw->batch->push_back(copy);
         else raster_reference_triangle(draw, &copy);
     }
+    if (draw->batch && draw->batch->size() > first) (*draw->batch)[first].copies = (int)(draw->batch->size() - first);
 }
 
 // Clips the polygon to one side of the guard band (keeping x * sign <= limit on `axis`).
@@ -939,6 +924,21 @@ static bool raster_scene_matches(const RasterSceneBuffer* scene, const RasterSur
            scene->samples == color->samples;
 }
 
+void raster_leave_store(RasterTarget* target) {
+    RasterSceneBuffer* scene = target->scene;
+    if (scene && scene->compact) {
+        // Only the tiles loaded hold the scene's pixels; the others are loaded into every
+        // plane when the scene first meets them.
+        for (int ty = 0; ty < scene->tilesY; ++ty)
+            for (int tx = 0; tx < scene->tilesX; ++tx)
+                if (scene->tileLoaded[(size_t)ty * scene->tilesX + tx])
+                    raster_store_expand(&scene->store, scene->pixels.data(), tx * RASTER_TILE_SIZE,
+                                        ty * RASTER_TILE_SIZE, std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE),
+                                        std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE));
+        scene->compact = false;
+    }
+}
+
 static bool raster_prepare(RasterDraw* draw, RasterTarget* target, const RasterState* state) {
     RasterSurface* color = target->color;
     if (!color || !raster_format_is_color_target(color->format)) return false;
@@ -957,6 +957,11 @@ static bool raster_prepare(RasterDraw* draw, RasterTarget* target, const RasterS
         draw->colorPlane[sample] = raster_sample_plane(color, sample);
         if (draw->depthTest) draw->depthPlane[sample] = raster_sample_plane(depth, sample);
     }
+    // The reference draws on planes, one sample at a time, and so does every draw straight
+    // into the surface.
+    if (target->reference) raster_leave_store(target);
+    if (target->reference || !draw->sceneStore) raster_leave_uniform(color);
+    draw->store = draw->sceneStore && scene->compact ? &scene->store : nullptr;
     draw->depthBits = draw->depthTest ? raster_depth_bits(depth->format) : 0;
     draw->usesTexture = raster_stage0_reads_texture(state);
     draw->clipX0 = std::max(0, state->viewport.x);
@@ -1099,12 +1104,14 @@ static void raster_clear_span(RasterTarget* target, const RasterPendingClear* cl
                 scene->tileLoaded[(size_t)band * scene->tilesX + tx] = 1;
         raster_scene_load_rect(target, xs, y0, xe, y1);
         uint32_t value = raster_stored_color(surface->format, clear->color);
+        int planes = scene->compact ? 1 : scene->samples;
         for (int y = y0; y < y1; ++y)
-            for (int sample = 0; sample < scene->samples; ++sample)
+            for (int sample = 0; sample < planes; ++sample)
                 std::fill(raster_scene_pixel(scene, sample, xs, y), raster_scene_pixel(scene, sample, xe, y), value);
+        if (scene->compact) raster_store_written(&scene->store, scene->pixels.data(), xs, y0, xe, y1);
         return;
     }
-    for (int sample = 0; sample < surface->samples; ++sample) {
+    for (int sample = 0; sample < (raster_uniform(surface) ? 1 : surface->samples); ++sample) {
         RasterSurface plane = raster_sample_plane(surface, sample);
         raster_fill_rect(&plane, xs, y0, xe, y1, clear->color);
     }
@@ -1138,15 +1145,18 @@ static void raster_clear_band(RasterTarget* target, RasterPendingClear* clear, i
     raster_clear_span(target, clear, partScene, x0, wholeX0, y0, y1, false);
     raster_clear_span(target, clear, wholeScene, wholeX0, wholeX1, y0, y1, true);
     raster_clear_span(target, clear, partScene, wholeX1, x1, y0, y1, false);
+    if (scene && scene->compact) raster_store_settle_band(&scene->store, band);
 }
 
 void raster_clear_pending_band(RasterTarget* target, int band) {
     RasterPendingClear* clear = target->pendingClear;
     if (!clear || !clear->surface) return;
     assert(clear->surface == target->color);
-    // A multisampled scene resolves every tile it holds at the write-back, four planes of
-    // it at 4x: tiles the draw never touches are cheaper cleared on the surface.
-    raster_clear_band(target, clear, band, clear->surface->samples == 1);
+    // A multisampled scene on planes resolves every tile it holds at the write-back, four
+    // planes of it at 4x: tiles the draw never touches are cheaper cleared on the surface.
+    // A compact scene writes uniform pieces back as one plane.
+    RasterSceneBuffer* scene = target->scene;
+    raster_clear_band(target, clear, band, clear->surface->samples == 1 || (scene && scene->compact));
 }
 
 struct RasterClearJob {
@@ -1207,6 +1217,7 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
     RasterSurface* surface = target->color;
     if ((flags & RASTER_CLEAR_TARGET) && surface && raster_format_is_color_target(surface->format) &&
         raster_clip_rect(rect, surface->width, surface->height, &x0, &y0, &x1, &y1)) {
+        if (target->reference) raster_leave_uniform(surface);
         // A pending clear is dropped where the new one covers it all: not a byte of it would
         // remain. The reference path clears at once.
         RasterPendingClear* pending = target->reference ? nullptr : target->pendingClear;
@@ -1228,6 +1239,10 @@ void raster_clear(RasterTarget* target, const RasterRect* rect, uint32_t flags, 
         clear->bandCleared.assign((size_t)(surface->height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE, 0);
         if (clear->inScene) target->scene->written = true;
         if (!pending) raster_clear_bands(target, clear, true);
+        // Cleared whole at once, outside a scene, every sample is the same again.
+        bool whole = x0 == 0 && y0 == 0 && x1 == surface->width && y1 == surface->height;
+        if (!pending && !clear->inScene && whole && !target->reference && surface->sampleState)
+            surface->sampleState->uniform = true;
     }
     RasterSurface* depth = target->depth;
     if ((flags & (RASTER_CLEAR_ZBUFFER | RASTER_CLEAR_STENCIL)) && depth &&
@@ -1280,6 +1295,10 @@ void raster_scene_begin(RasterTarget* target) {
         scene->tilesY = (color->height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
         scene->pixels.assign((size_t)scene->width * scene->height * scene->samples, 0);
     }
+    if (target->reference) raster_leave_uniform(color);
+    // At two samples, splitting pieces costs more than the one plane it saves.
+    scene->compact = !target->reference && raster_uniform(color) && scene->samples >= 4;
+    if (scene->compact) raster_store_reset(&scene->store, scene->width, scene->height, scene->samples);
     scene->tileLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
     scene->rowsLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
     scene->active = true;
@@ -1333,15 +1352,21 @@ static void raster_scene_load_tiles(RasterTarget* target, int x0, int y0, int x1
     RasterSceneBuffer* scene = target->scene;
     RasterSurface* color = target->color;
     for (int ty = y0 / RASTER_TILE_SIZE; ty <= (y1 - 1) / RASTER_TILE_SIZE; ++ty) {
-        for (int tx = x0 / RASTER_TILE_SIZE; tx <= (x1 - 1) / RASTER_TILE_SIZE; ++tx) {
+        // Rows of tiles loaded already (once a clear or a draw went over them) are passed over at once.
+        const uint8_t* row = &scene->tileLoaded[(size_t)ty * scene->tilesX];
+        int txEnd = (x1 - 1) / RASTER_TILE_SIZE + 1;
+        const void* notLoaded = std::memchr(row + x0 / RASTER_TILE_SIZE, 0, (size_t)(txEnd - x0 / RASTER_TILE_SIZE));
+        if (!notLoaded) continue;
+        for (int tx = (int)(static_cast<const uint8_t*>(notLoaded) - row); tx < txEnd; ++tx) {
             uint8_t& loaded = scene->tileLoaded[(size_t)ty * scene->tilesX + tx];
             if (loaded) continue;
             loaded = 1;
             int xe = std::min(scene->width, (tx + 1) * RASTER_TILE_SIZE);
             int ye = std::min(scene->height, (ty + 1) * RASTER_TILE_SIZE);
             int xs = tx * RASTER_TILE_SIZE;
-            for (int sample = 0; sample < scene->samples; ++sample) {
-                RasterSurface plane = raster_sample_plane(color, sample);
+            // A uniform target keeps its samples in plane 0.
+            for (int sample = 0; sample < (scene->compact ? 1 : scene->samples); ++sample) {
+                RasterSurface plane = raster_sample_plane(color, raster_uniform(color) ? 0 : sample);
                 for (int y = ty * RASTER_TILE_SIZE; y < ye; ++y)
                     raster_scene_read_row(target, &plane, xs, y, xe - xs, raster_scene_pixel(scene, sample, xs, y));
             }
@@ -1398,15 +1423,22 @@ static void raster_flush_row(const RasterTarget* target, int x, int y, int count
         raster_scene_write_row(target, x, y, count, raster_scene_pixel(scene, 0, x, y), dither);
         return;
     }
-    for (int done = 0; done < count; done += RASTER_TILE_SIZE) {
-        int n = std::min(RASTER_TILE_SIZE, count - done);
-        uint32_t resolved[RASTER_TILE_SIZE];
-        const uint32_t* rows[RASTER_MAX_SAMPLES];
-        for (int sample = 0; sample < scene->samples; ++sample)
-            rows[sample] = raster_scene_pixel(scene, sample, x + done, y);
-        raster_average_rows(rows, scene->samples, n, resolved);
-        raster_scene_write_row(target, x + done, y, n, resolved, dither);
+    if (scene->compact) {
+        raster_store_resolve_in_place(&scene->store, scene->pixels.data(), x, y, count);
+        raster_scene_write_row(target, x, y, count, raster_scene_pixel(scene, 0, x, y), dither);
+    } else {
+        for (int done = 0; done < count; done += RASTER_TILE_SIZE) {
+            int n = std::min(RASTER_TILE_SIZE, count - done);
+            uint32_t resolved[RASTER_TILE_SIZE];
+            const uint32_t* rows[RASTER_MAX_SAMPLES];
+            for (int sample = 0; sample < scene->samples; ++sample)
+                rows[sample] = raster_scene_pixel(scene, sample, x + done, y);
+            raster_average_rows(rows, scene->samples, n, resolved);
+            raster_scene_write_row(target, x + done, y, n, resolved, dither);
+        }
     }
+    // A uniform target takes the resolved pixels in plane 0 alone.
+    if (raster_uniform(color)) return;
     // Every sample stores the same bits: encoded once, copied to the other planes.
     size_t rowBytes = (size_t)count * raster_bytes_per_pixel(color->format);
     for (int sample = 1; sample < scene->samples; ++sample) {
@@ -1453,6 +1485,7 @@ static void raster_flush_band(const RasterTarget* target, int ty, bool dither) {
 
 static void raster_flush_worker(void* context, int, int band) {
     const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
+    if (job->target->scene->compact) raster_store_prefetch_band(&job->target->scene->store, band);
     raster_flush_band(job->target, band, job->dither);
 }
 

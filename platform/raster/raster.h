@@ -19,7 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+struct RasterSampleState;
 
 // Pixel formats, numbered as D3DFORMAT.
 enum RasterFormat : uint32_t {
@@ -44,7 +47,9 @@ bool raster_format_is_depth(uint32_t format);         // D16, D16_LOCKABLE, D24X
 
 // A view of pixel memory owned by the caller. A multisampled surface holds one plane of
 // `height` rows per sample, one after the other: sample s of pixel (x, y) is the pixel
-// (x, y + s * height) of the memory.
+// (x, y + s * height) of the memory. A multisampled colour surface may carry a record of
+// its samples (RasterSampleState) which lets the fast path keep them in plane 0 alone
+// while they are all equal; readers of the other planes call raster_expand_samples first.
 struct RasterSurface {
     void* pixels;             // first byte of row 0 of sample 0
     int width;                // pixels
@@ -52,6 +57,7 @@ struct RasterSurface {
     int pitch;                // bytes from one row to the next
     uint32_t format;          // RasterFormat value
     int samples = 1;          // 1, 2 or 4 (raster_samples_supported)
+    RasterSampleState* sampleState = nullptr;   // NULL: every plane is always up to date
 };
 
 // Multisampling. Every sample of a pixel sits at a fixed offset from the pixel centre, in
@@ -74,6 +80,25 @@ RasterSurface raster_sample_plane(const RasterSurface* surface, int sample);
 // `count` resolved pixels of row y from x on, as 0xAARRGGBB: the rounded average of the
 // samples as raster_read_row gives them (the pixels themselves on a one-sample surface).
 void raster_resolve_row(const RasterSurface* surface, int x, int y, int count, uint32_t* out);
+
+// The state of a multisampled colour surface's planes, kept by its owner beside its
+// memory. While `uniform` is set, every sample of every pixel equals the pixel's sample 0
+// and only plane 0 is kept up to date: clears and the tile renderer's write-back store
+// one plane instead of all of them, and the resolve reads one. The fast path keeps it so;
+// the first draw straight into the surface (the immediate renderer), or any work of the
+// reference path, brings the planes up to date and clears it. A clear of the whole surface
+// done at once sets it again.
+struct RasterSampleState {
+    bool uniform = false;
+};
+
+// Gives a multisampled colour surface its state record, with `uniform` set: its planes must
+// hold equal samples (a newly zeroed surface does). No effect on other surfaces.
+void raster_attach_sample_state(RasterSurface* surface, RasterSampleState* state);
+
+// Brings planes 1.. of a uniform surface up to date, for readers of the planes outside the
+// rasterizer (it stays uniform).
+void raster_expand_samples(const RasterSurface* surface);
 
 struct RasterRect {
     int x, y;                 // top-left pixel
@@ -139,9 +164,30 @@ bool raster_state_supported(const RasterState* state);
 
 struct RasterTriangle;   // a triangle after setup, private to the rasterizer
 
+// The samples of a multisampled scene buffer, kept compactly. Most pixels have every
+// sample equal (all but those on a triangle's edges), so each row is cut into pieces of
+// RASTER_SAMPLE_PIECE pixels: a uniform piece keeps its samples in plane 0 alone; a split
+// piece keeps sample 0 in plane 0 and samples 1.. in a slot of its row of tiles' pool.
+// Slots are handed out in the order pieces first split and kept by their piece until the
+// whole row of tiles is uniform again, so the extra samples a scene works on lie together
+// in memory instead of planes apart.
+constexpr int RASTER_SAMPLE_PIECE = 16;   // pixels of a row that split together
+struct RasterSampleStore {
+    int width = 0;                    // pixels
+    int height = 0;                   // pixels
+    int samples = 0;                  // per pixel
+    int piecesPerRow = 0;
+    int wordsPerRow = 0;              // words of `split` per row
+    std::vector<uint64_t> split;      // per row, bit per piece: the piece is split
+    std::vector<uint32_t> slot;       // per piece: its slot in its band's pool plus 1, 0 for none
+    std::vector<uint32_t> used;       // per row of tiles: slots handed out
+    std::unique_ptr<uint32_t[]> pool; // per row of tiles, room for one slot per piece
+};
+
 // The tile renderer's 8-bit-per-channel copy of the colour target. On a multisampled
-// target it holds every sample, and the write-back resolves them: each sample of the
-// target then holds the resolved pixel.
+// target it holds every sample (in `store` on the fast path at four samples over a uniform
+// target, else in planes), and the write-back resolves them: each sample of the target
+// then holds the resolved pixel.
 //
 // The fast path holds a scene's first draw back while it is the scene's only work, when
 // it is one triangle that samples no texture, on a one-sample R5G6B5 target: no pixel is
@@ -158,6 +204,8 @@ struct RasterSceneBuffer {
     int tilesX = 0;                     // tiles across
     int tilesY = 0;                     // tiles down
     int samples = 1;                    // planes in `pixels`
+    RasterSampleStore store;            // the samples, while `compact`
+    bool compact = false;               // the samples are in plane 0 and `store`, not in planes
     bool active = false;                // a scene is open: draws and clears go here
     bool written = false;               // a draw or clear went into `pixels` this scene
     RasterState heldState = {};         // the held draw's state, if `held` holds its triangle

@@ -62,6 +62,36 @@ RASTER_VECTOR_CLONES static void fast_set_alpha(uint32_t* pixels, int count) {
     for (int i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
 }
 
+// Pixel of a block of 16 that each byte of the block belongs to, for masks.
+alignas(64) static constexpr uint8_t FAST_BYTE_PIXEL[64] = {
+    0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7,
+    8, 8, 8, 8, 9, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12, 13, 13, 13, 13, 14, 14, 14, 14, 15, 15, 15, 15};
+
+// fast_add_color over pixels from..to-1 of blocks of 16 pixels, a block at a time; the
+// first and last blocks through a mask, as the runs at a triangle's edges are short and
+// would otherwise go a pixel at a time.
+[[gnu::always_inline]] static inline void fast_add_color_blocks(uint32_t* pixels, uint32_t color, int from, int to) {
+    uint32_t pattern[16];
+    for (uint32_t& p : pattern) p = color;
+    const uint8_t* add = reinterpret_cast<const uint8_t*>(pattern);
+    for (int first = from / 16 * 16; first < to; first += 16) {
+        uint8_t* __restrict d = reinterpret_cast<uint8_t*>(pixels + first);
+        uint8_t lo = (uint8_t)std::max(0, from - first), hi = (uint8_t)std::min(16, to - first);
+        if (lo == 0 && hi == 16) {
+            for (int j = 0; j < 64; ++j) {
+                uint8_t sum = (uint8_t)(d[j] + add[j]);
+                d[j] = sum < add[j] ? 255 : sum;
+            }
+            continue;
+        }
+        for (int j = 0; j < 64; ++j) {
+            uint8_t sum = (uint8_t)(d[j] + add[j]);
+            sum = sum < add[j] ? 255 : sum;
+            d[j] = FAST_BYTE_PIXEL[j] >= lo && FAST_BYTE_PIXEL[j] < hi ? sum : d[j];
+        }
+    }
+}
+
 // [SECTION] Exact stepping
 
 // floor(n / d) for a numerator n that grows by a fixed step (d > 0), kept as a quotient
@@ -597,32 +627,28 @@ static void fast_textured_flush(const FastTriangle& ft) {
     batch->count = batch->spans = 0;
 }
 
-// Shades, blends and stores the colour of `count` covered pixels of row y from x on;
-// `keep` (NULL: all) names the pixels that passed the depth test.
-static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCursor* at,
+// Where a span's colour goes: a row of the scene buffer (8 bits per channel), or pixels
+// of a colour surface at its format.
+struct FastDestination {
+    uint32_t* sceneRow;           // the span's first pixel in the scene buffer, or NULL
+    RasterSurface* surface;       // else the surface, in which the span starts at (x, y)
+    int x, y;
+    uint32_t* direct;             // where the constant colour can be added in place, or NULL
+};
+
+// Shades, blends and stores the colour of `count` covered pixels at `to`; `keep` (NULL:
+// all) names the pixels that passed the depth test.
+[[gnu::always_inline]] static inline void fast_span_write(FastTriangle& ft, const FastDestination& to, int count,
+                                                         FastCursor* at,
                             const uint8_t* keep) {
     const RasterDraw* draw = ft.draw;
-    RasterTarget* target = draw->target;
-    RasterSceneBuffer* scene = target->scene;
-    RasterSurface colorPlane = draw->colorPlane[ft.tri->sample];
-    RasterSurface* color = &colorPlane;
-    // Tiles come from the target when the scene first writes to them, so a tile whose
-    // pixels all fail the depth test stays unloaded (and is not written back).
-    uint32_t* sceneRow = nullptr;
-    if (draw->sceneStore) {
-        sceneRow = raster_scene_pixel(scene, ft.tri->sample, x, y);
-        if (!keep) {
-            raster_scene_load_rect(target, x, y, x + count, y + 1);
-        } else {
-            for (int i = 0; i < count; ++i)
-                if (keep[i]) raster_scene_load_rect(target, x + i, y, x + i + 1, y + 1);
-        }
-    }
-
+    uint32_t* sceneRow = to.sceneRow;
+    RasterSurface* color = to.surface;
+    int x = to.x, y = to.y;
     uint32_t out[FAST_SPAN];
     if (ft.tri->constantShade) {
         fast_skip_pixels(ft, at, count);
-        uint32_t* direct = fast_direct_row(ft, x, y);
+        uint32_t* direct = to.direct;
         if (direct && !keep && ft.additive) {
             fast_add_color(direct, ft.constant, count);
             return;
@@ -662,6 +688,29 @@ static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCurso
         if (sceneRow) sceneRow[i] = out[i];
         else raster_write_pixel(color, x + i, y, out[i], dither);
     }
+}
+
+// Shades, blends and stores the colour of `count` covered pixels of row y from x on;
+// `keep` (NULL: all) names the pixels that passed the depth test.
+static void fast_span_color(FastTriangle& ft, int x, int y, int count, FastCursor* at,
+                            const uint8_t* keep) {
+    const RasterDraw* draw = ft.draw;
+    RasterTarget* target = draw->target;
+    RasterSceneBuffer* scene = target->scene;
+    RasterSurface colorPlane = draw->colorPlane[ft.tri->sample];
+    // Tiles come from the target when the scene first writes to them, so a tile whose
+    // pixels all fail the depth test stays unloaded (and is not written back).
+    uint32_t* sceneRow = nullptr;
+    if (draw->sceneStore) {
+        sceneRow = raster_scene_pixel(scene, ft.tri->sample, x, y);
+        if (!keep) {
+            raster_scene_load_rect(target, x, y, x + count, y + 1);
+        } else {
+            for (int i = 0; i < count; ++i)
+                if (keep[i]) raster_scene_load_rect(target, x + i, y, x + i + 1, y + 1);
+        }
+    }
+    fast_span_write(ft, FastDestination{sceneRow, &colorPlane, x, y, fast_direct_row(ft, x, y)}, count, at, keep);
 }
 
 // Draws `count` covered pixels of row y from x on: depth, colour, depth write.
@@ -719,18 +768,23 @@ static bool fast_constant_depth(const RasterTriangle* tri) {
     return (uint64_t)tri->area <= ((UINT64_C(1) << 53) - 1) / mantissa;
 }
 
+// Whether the depth test or the clip may reject some of the triangle's pixels. A depth
+// between the vertices' own stays inside 0..1 when theirs do (the weights are exact and
+// the rounding of the weighted sum is monotonic), so the clip then passes.
+static bool fast_per_pixel_depth(const RasterDraw* draw, const RasterTriangle* tri) {
+    bool depthInside = true;
+    for (double z : tri->z)
+        if (!(z >= 0.0 && z <= 1.0)) depthInside = false;
+    return draw->depthTest || (draw->state->clipping && !depthInside);
+}
+
 // Prepares the triangle's rows from row y0 on.
 static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const RasterTriangle* tri, int y0) {
     const RasterState* state = draw->state;
     FastTriangle& ft = rows->ft;
     ft.draw = draw;
     ft.tri = tri;
-    // A depth between the vertices' own stays inside 0..1 when theirs do (the weights are
-    // exact and the rounding of the weighted sum is monotonic), so the clip then passes.
-    bool depthInside = true;
-    for (double z : tri->z)
-        if (!(z >= 0.0 && z <= 1.0)) depthInside = false;
-    ft.perPixelDepth = draw->depthTest || (state->clipping && !depthInside);
+    ft.perPixelDepth = fast_per_pixel_depth(draw, tri);
     ft.constantDepth = fast_constant_depth(tri);
     ft.blend = state->alphaBlendEnable != 0;
     ft.additive = ft.blend && state->blendOp == RASTER_BLENDOP_ADD &&
@@ -757,21 +811,58 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
     }
 }
 
-// Draws pixels x0..x1 of the triangle's current row through the span kernels.
-static void fast_rows_spans(FastRows* rows, int x0, int x1) {
-    FastTriangle& ft = rows->ft;
+// The cursor at pixel x0 of the triangle's current row.
+[[gnu::always_inline]] static inline void fast_cursor_at(const FastRows* rows, int x0, FastCursor* at) {
+    const FastTriangle& ft = rows->ft;
     const RasterTriangle* tri = ft.tri;
-    FastCursor at;
     int64_t centre[3];
     for (int i = 0; i < 3; ++i) {
         const RasterEdge& e = tri->edge[i];
         const FastDivision& bound = rows->bound[i];
-        at.w[i] = e.a * x0 + bound.quotient * rows->divisor[i] + bound.remainder + e.bias;
-        centre[i] = at.w[i] - tri->shadeShift[i];
+        at->w[i] = e.a * x0 + bound.quotient * rows->divisor[i] + bound.remainder + e.bias;
+        centre[i] = at->w[i] - tri->shadeShift[i];
     }
-    if (ft.stepDiffuse) fast_color_begin(&at.diffuse, tri, tri->diffuse, centre);
-    if (ft.stepSpecular) fast_color_begin(&at.specular, tri, tri->specular, centre);
-    for (int x = x0; x <= x1; x += FAST_SPAN) fast_span(ft, x, rows->y, std::min(FAST_SPAN, x1 - x + 1), &at);
+    if (ft.stepDiffuse) fast_color_begin(&at->diffuse, tri, tri->diffuse, centre);
+    if (ft.stepSpecular) fast_color_begin(&at->specular, tri, tri->specular, centre);
+}
+
+// Draws pixels x0..x1 of the triangle's current row through the span kernels.
+[[gnu::always_inline]] static inline void fast_rows_spans(FastRows* rows, int x0, int x1) {
+    FastCursor at;
+    fast_cursor_at(rows, x0, &at);
+    for (int x = x0; x <= x1; x += FAST_SPAN) fast_span(rows->ft, x, rows->y, std::min(FAST_SPAN, x1 - x + 1), &at);
+}
+
+// The pixels x0..x1 of the triangle's current row; false when it covers none.
+[[gnu::always_inline]] static inline bool fast_row_span(const FastRows* rows, int64_t* x0, int64_t* x1) {
+    const RasterTriangle* tri = rows->ft.tri;
+    *x0 = tri->minX;
+    *x1 = tri->maxX;
+    for (int i = 0; i < 3; ++i) {
+        int64_t bound = rows->bound[i].quotient;
+        if (tri->edge[i].a > 0) *x0 = std::max(*x0, -bound);
+        else if (tri->edge[i].a < 0) *x1 = std::min(*x1, bound);
+        else if (bound < 0) *x1 = *x0 - 1;
+    }
+    return *x0 <= *x1;
+}
+
+// Draws pixels x0..x1 of the triangle's current row.
+[[gnu::always_inline]] static inline void fast_row_draw(FastRows* rows, int64_t x0, int64_t x1) {
+    const FastTriangle& ft = rows->ft;
+    const RasterDraw* draw = ft.draw;
+    // The demonstration's case: the whole span is one addition in place.
+    uint32_t* direct = ft.addConstant ? fast_direct_row(ft, (int)x0, rows->y) : nullptr;
+    // The scene loads rows of tiles one at a time, so every row asks for its own.
+    if (direct && draw->sceneStore)
+        raster_scene_load_rect(draw->target, (int)x0, rows->y, (int)x1 + 1, rows->y + 1);
+    if (direct) fast_add_color(direct, ft.constant, (int)(x1 - x0 + 1));
+    else fast_rows_spans(rows, (int)x0, (int)x1);
+}
+
+[[gnu::always_inline]] static inline void fast_row_next(FastRows* rows) {
+    for (int i = 0; i < 3; ++i) fast_division_next(&rows->bound[i], rows->divisor[i]);
+    ++rows->y;
 }
 
 // Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
@@ -782,27 +873,169 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
     rows.ft.batch = &batch;
     const FastTriangle& ft = rows.ft;
     uint64_t fragments = 0;
-    for (int last = std::min(tri->maxY, y1); rows.y <= last; ++rows.y) {
-        int64_t x0 = tri->minX, x1 = tri->maxX;
-        for (int i = 0; i < 3; ++i) {
-            int64_t bound = rows.bound[i].quotient;
-            if (tri->edge[i].a > 0) x0 = std::max(x0, -bound);
-            else if (tri->edge[i].a < 0) x1 = std::min(x1, bound);
-            else if (bound < 0) x1 = x0 - 1;
-        }
-        if (x0 <= x1) {
+    for (int last = std::min(tri->maxY, y1); rows.y <= last; fast_row_next(&rows)) {
+        int64_t x0, x1;
+        if (fast_row_span(&rows, &x0, &x1)) {
             fragments += (uint64_t)(x1 - x0 + 1);
-            // The demonstration's case: the whole span is one addition in place.
-            uint32_t* direct = ft.addConstant ? fast_direct_row(ft, (int)x0, rows.y) : nullptr;
-            // The scene loads rows of tiles one at a time, so every row asks for its own.
-            if (direct && draw->sceneStore)
-                raster_scene_load_rect(draw->target, (int)x0, rows.y, (int)x1 + 1, rows.y + 1);
-            if (direct) fast_add_color(direct, ft.constant, (int)(x1 - x0 + 1));
-            else fast_rows_spans(&rows, (int)x0, (int)x1);
+            fast_row_draw(&rows, x0, x1);
         }
-        for (int i = 0; i < 3; ++i) fast_division_next(&rows.bound[i], rows.divisor[i]);
     }
     if (ft.batchTextured) fast_textured_flush(ft);
+    return fragments;
+}
+
+// [SECTION] Samples in a store
+
+// Draws pixels x0..x1 of the copy's current row into the slot of its sample in `piece`,
+// which is split.
+static void fast_slot_span(FastRows* rows, int piece, int x0, int x1) {
+    FastTriangle& ft = rows->ft;
+    int offset = x0 - piece * RASTER_SAMPLE_PIECE;
+    uint32_t* pixels = raster_store_sample(ft.draw->store, rows->y, piece, ft.tri->sample) + offset;
+    FastCursor at;
+    fast_cursor_at(rows, x0, &at);
+    fast_span_write(ft, FastDestination{pixels, nullptr, offset, rows->y, pixels}, x1 - x0 + 1, &at, nullptr);
+}
+
+// Adds the triangle's constant colour to `count` pixels of a split piece's slot, from
+// pixel `offset` of sample `sample` on (running on into the following samples).
+[[gnu::always_inline]] static inline void fast_slot_add(const FastTriangle* ft, const RasterSlotMap& slots, int y,
+                                                       int piece, int sample, int offset, int count) {
+    fast_add_color_blocks(raster_slot_sample(slots, y, piece, sample), ft->constant, offset, offset + count);
+}
+
+// Draws the copies of one triangle (`copies` of them from `first`, one per sample that it
+// covers) over rows y0..y1 of a compact scene buffer. Per row: each copy's
+// span; the pieces holding pixels that some samples cover and others do not split first;
+// then sample 0's span goes into plane 0 as a one-sample draw would, and the other
+// samples' spans into the split pieces only. A uniform piece stays uniform: each of its
+// pixels is covered at every sample or at none, and every sample of it blends the same
+// colour (computed at the pixel centre) into the same value. Returns the fragments covered.
+RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, const RasterTriangle* first, int copies, int y0, int y1) {
+    int top = y1 + 1, bottom = y0 - 1;
+    for (int c = 0; c < copies; ++c) {
+        top = std::min(top, std::max(first[c].minY, y0));
+        bottom = std::max(bottom, std::min(first[c].maxY, y1));
+    }
+    if (top > bottom) return 0;
+    // The copies differ only in their edges' constant terms: the first copy's column bounds
+    // are stepped down the rows, and each other copy's follow from them by a fixed
+    // quotient and remainder, with at most one carry.
+    FastRows rows[RASTER_MAX_SAMPLES];
+    int begin[RASTER_MAX_SAMPLES], last[RASTER_MAX_SAMPLES];
+    int64_t minX[RASTER_MAX_SAMPLES], maxX[RASTER_MAX_SAMPLES];
+    FastDivision offset[RASTER_MAX_SAMPLES][3];
+    FastTexturedBatch batch;
+    for (int c = 0; c < copies; ++c) {
+        fast_rows_begin(&rows[c], draw, &first[c], top);
+        rows[c].ft.batch = &batch;
+        begin[c] = std::max(first[c].minY, y0);
+        last[c] = std::min(first[c].maxY, y1);
+        minX[c] = first[c].minX;
+        maxX[c] = first[c].maxX;
+        for (int i = 0; i < 3; ++i)
+            fast_division_begin(&offset[c][i], first[c].edge[i].c - first[0].edge[i].c, 0, rows[0].divisor[i]);
+    }
+    // Which bound each edge gives (the same for every copy): 1 from below, -1 from above,
+    // 0 for a horizontal edge.
+    int side[3];
+    int64_t divisor[3];
+    for (int i = 0; i < 3; ++i) {
+        side[i] = first[0].edge[i].a > 0 ? 1 : first[0].edge[i].a < 0 ? -1 : 0;
+        divisor[i] = rows[0].divisor[i];
+    }
+    // Sets copy c's column bounds for the current row from the first copy's.
+    auto follow = [&](int c) {
+        for (int i = 0; i < 3; ++i) {
+            FastDivision& bound = rows[c].bound[i];
+            bound.remainder = rows[0].bound[i].remainder + offset[c][i].remainder;
+            int64_t wraps = bound.remainder >= divisor[i];
+            bound.quotient = rows[0].bound[i].quotient + offset[c][i].quotient + wraps;
+            bound.remainder -= divisor[i] & -wraps;
+        }
+        rows[c].y = rows[0].y;
+    };
+    RasterSampleStore* store = draw->store;
+    uint32_t* plane0 = draw->target->scene->pixels.data();
+    bool addConstant = rows[0].ft.addConstant;
+    uint64_t fragments = 0;
+    RasterSlotMap slots = raster_store_slots(store);
+    for (int y = top; y <= bottom; ++y) {
+        int64_t x0[RASTER_MAX_SAMPLES], x1[RASTER_MAX_SAMPLES];
+        bool covers[RASTER_MAX_SAMPLES];
+        int64_t unionX0 = INT64_MAX, unionX1 = INT64_MIN, innerX0 = INT64_MIN, innerX1 = INT64_MAX;
+        bool everySample = copies == draw->samples;
+        int64_t quotient[3], remainder[3];
+        for (int i = 0; i < 3; ++i) {
+            quotient[i] = rows[0].bound[i].quotient;
+            remainder[i] = rows[0].bound[i].remainder;
+        }
+        for (int c = 0; c < copies; ++c) {
+            x0[c] = minX[c];
+            x1[c] = maxX[c];
+            for (int i = 0; i < 3; ++i) {
+                int64_t bound = quotient[i] + offset[c][i].quotient + (remainder[i] + offset[c][i].remainder >= divisor[i]);
+                if (side[i] > 0) x0[c] = std::max(x0[c], -bound);
+                else if (side[i] < 0) x1[c] = std::min(x1[c], bound);
+                else if (bound < 0) x1[c] = x0[c] - 1;
+            }
+            covers[c] = y >= begin[c] && y <= last[c] && x0[c] <= x1[c];
+            if (!covers[c]) {
+                everySample = false;
+                continue;
+            }
+            unionX0 = std::min(unionX0, x0[c]);
+            unionX1 = std::max(unionX1, x1[c]);
+            innerX0 = std::max(innerX0, x0[c]);
+            innerX1 = std::min(innerX1, x1[c]);
+        }
+        if (unionX0 <= unionX1) {
+            raster_scene_load_rect(draw->target, (int)unionX0, y, (int)unionX1 + 1, y + 1);
+            if (!everySample || innerX0 > innerX1) {
+                raster_store_split_run(store, plane0, y, (int)unionX0, (int)unionX1);
+            } else {
+                raster_store_split_run(store, plane0, y, (int)unionX0, (int)innerX0 - 1);
+                raster_store_split_run(store, plane0, y, (int)innerX1 + 1, (int)unionX1);
+            }
+        }
+        for (int c = 0; c < copies; ++c) {
+            if (!covers[c]) continue;
+            fragments += (uint64_t)(x1[c] - x0[c] + 1);
+            if (first[c].sample != 0) continue;
+            if (c > 0) follow(c);
+            fast_row_draw(&rows[c], x0[c], x1[c]);
+        }
+        // Samples 1.. all cover pixels otherX0..otherX1 (when everySample).
+        int64_t otherX0 = INT64_MIN, otherX1 = INT64_MAX;
+        for (int c = 0; c < copies; ++c) {
+            if (!covers[c] || first[c].sample == 0) continue;
+            otherX0 = std::max(otherX0, x0[c]);
+            otherX1 = std::min(otherX1, x1[c]);
+        }
+        int pieceEnd = unionX0 <= unionX1 ? (int)(unionX1 / RASTER_SAMPLE_PIECE) + 1 : 0;
+        for (int piece = raster_store_next_split(store, y, (int)(unionX0 / RASTER_SAMPLE_PIECE), pieceEnd);
+             piece < pieceEnd; piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
+            int p0 = piece * RASTER_SAMPLE_PIECE, p1 = p0 + RASTER_SAMPLE_PIECE - 1;
+            // A constant added at every sample of the piece is one run over its slot.
+            if (addConstant && everySample && p0 >= otherX0 && p1 <= otherX1) {
+                fast_slot_add(&rows[0].ft, slots, y, piece, 1, 0, (draw->samples - 1) * RASTER_SAMPLE_PIECE);
+                continue;
+            }
+            for (int c = 0; c < copies; ++c) {
+                if (!covers[c] || first[c].sample == 0 || x1[c] < p0 || x0[c] > p1) continue;
+                int from = std::max((int)x0[c], p0), to = std::min((int)x1[c], p1);
+                if (addConstant) {
+                    fast_slot_add(&rows[c].ft, slots, y, piece, first[c].sample, from - p0, to - from + 1);
+                    continue;
+                }
+                follow(c);
+                fast_slot_span(&rows[c], piece, from, to);
+            }
+        }
+        fast_row_next(&rows[0]);
+    }
+    for (int c = 0; c < copies; ++c)
+        if (first[c].sample == 0 && rows[c].ft.batchTextured) fast_textured_flush(rows[c].ft);
     return fragments;
 }
 
@@ -824,14 +1057,30 @@ static void fast_draw_band(void* context, int worker, int band) {
     int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
     raster_clear_pending_band(job->draw->target, band);
     uint64_t fragments = 0;
-    for (int i = 0; i < job->count; ++i) {
+    // Into a sample store, the copies of a triangle go together.
+    const RasterDraw* draw = job->draw;
+    for (int i = 0; i < job->count; i += draw->store ? job->triangles[i].copies : 1) {
         const RasterTriangle* tri = &job->triangles[i];
-        if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(job->draw, tri, y0, y1);
+        if (draw->store) fragments += fast_sample_rows(draw, tri, tri->copies, y0, y1);
+        else if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(draw, tri, y0, y1);
     }
     job->fragments[worker] += fragments;
 }
 
 void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count) {
+    // Where the depth test or the clip decides per sample, a pixel's samples may part
+    // anywhere: such draws go to planes.
+    RasterDraw onPlanes;
+    if (draw->store) {
+        bool perSample = false;
+        for (int i = 0; i < count && !perSample; ++i) perSample = fast_per_pixel_depth(draw, &triangles[i]);
+        if (perSample) {
+            raster_leave_store(draw->target);
+            onPlanes = *draw;
+            onPlanes.store = nullptr;
+            draw = &onPlanes;
+        }
+    }
     // Each row of tiles is drawn by one worker, so each tile of the scene buffer is loaded and
     // written by one thread, and draws the triangles in order. A draw within one row of
     // tiles is not worth waking the others for.

@@ -2,6 +2,8 @@
 // rasterization, and the pixel store that makes one engine serve both precision policies.
 #pragma once
 
+#include <algorithm>
+
 #include "raster/raster.h"
 #include "raster/raster_formulas.h"
 
@@ -45,6 +47,7 @@ struct RasterDraw {
     int samples;                  // samples per pixel of the colour (and depth) surface
     RasterSurface colorPlane[RASTER_MAX_SAMPLES];   // one view per sample of the colour surface
     RasterSurface depthPlane[RASTER_MAX_SAMPLES];   // the same of the depth surface, if tested
+    RasterSampleStore* store;     // the scene buffer's store when the scene is compact, else NULL
     std::vector<struct RasterTriangle>* batch;  // fast path: triangles set up, not yet drawn
 };
 
@@ -56,6 +59,7 @@ struct RasterTriangle {
     int64_t x[3], y[3];           // snapped positions, 1/256 pixel, winding made clockwise
     RasterEdge edge[3];           // edge[i] is opposite vertex i: its value is vertex i's weight
     int sample;                   // the sample plane this copy draws into (0 without multisampling)
+    int copies;                   // on a triangle's first copy, its copies (itself included); else 0
     int64_t shadeShift[3];        // edge value at the sample minus that at the pixel centre
     int64_t area;                 // sum of the three weights anywhere (> 0)
     int minX, minY;               // pixel bounds inside the scissor, inclusive
@@ -108,6 +112,112 @@ uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t spe
 // Loads every not yet loaded tile of the scene buffer that meets the pixel rectangle
 // (every sample of it).
 void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1);
+
+// [SECTION] Multisampled colour (raster_samples.cpp)
+
+// The surface has a state record and is uniform (see RasterSampleState).
+bool raster_uniform(const RasterSurface* surface);
+// Brings the planes of a uniform surface up to date and clears its uniform state, for work
+// that changes samples one plane at a time.
+void raster_leave_uniform(RasterSurface* surface);
+
+// The scene buffer's store (see RasterSampleStore); `plane0` is the buffer's plane 0.
+// Sizes the store for a buffer with every piece uniform.
+void raster_store_reset(RasterSampleStore* store, int width, int height, int samples);
+
+inline bool raster_store_is_split(const RasterSampleStore* store, int y, int piece) {
+    return store->split[(size_t)y * store->wordsPerRow + piece / 64] >> (piece % 64) & 1u;
+}
+
+// The first split piece of row y from `piece` on, or pieceEnd when none is before it.
+inline int raster_store_next_split(const RasterSampleStore* store, int y, int piece, int pieceEnd) {
+    const uint64_t* words = &store->split[(size_t)y * store->wordsPerRow];
+    while (piece < pieceEnd) {
+        uint64_t bits = words[piece / 64] >> (piece % 64);
+        if (bits) return std::min(pieceEnd, piece + __builtin_ctzll(bits));
+        piece = (piece / 64 + 1) * 64;
+    }
+    return pieceEnd;
+}
+
+// Where a store's slots lie, read once for a run of pixel work (whose writes the compiler
+// must otherwise assume may change the store's own fields).
+struct RasterSlotMap {
+    uint32_t* pool;
+    const uint32_t* slot;         // the store's per-piece slot numbers
+    size_t slotPixels;            // (samples - 1) * RASTER_SAMPLE_PIECE
+    size_t bandSlots;             // slots per row of tiles
+    int piecesPerRow;
+};
+
+inline RasterSlotMap raster_store_slots(const RasterSampleStore* store) {
+    return RasterSlotMap{store->pool.get(), store->slot.data(), (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE,
+                         (size_t)RASTER_TILE_SIZE * store->piecesPerRow, store->piecesPerRow};
+}
+
+// Sample `sample` (1..) of a split piece: its pixels, one after the other. The samples of
+// a slot follow each other, so a slot is one run of (samples - 1) * RASTER_SAMPLE_PIECE pixels.
+inline uint32_t* raster_slot_sample(const RasterSlotMap& map, int y, int piece, int sample) {
+    uint32_t slot = map.slot[(size_t)y * map.piecesPerRow + piece];
+    size_t index = (size_t)(y / RASTER_TILE_SIZE) * map.bandSlots + (slot - 1);
+    return map.pool + index * map.slotPixels + (size_t)(sample - 1) * RASTER_SAMPLE_PIECE;
+}
+
+inline uint32_t* raster_store_sample(const RasterSampleStore* store, int y, int piece, int sample) {
+    return raster_slot_sample(raster_store_slots(store), y, piece, sample);
+}
+
+// Splits a uniform piece: every sample takes plane 0's pixels.
+void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y, int piece);
+// Splits every piece that holds one of the pixels x0..x1 of row y.
+void raster_store_split_run(RasterSampleStore* store, const uint32_t* plane0, int y, int x0, int x1);
+// After plane 0's rectangle was written with the same value at every sample (a clear): the
+// pieces it covers become uniform, the others take its pixels in their slots.
+void raster_store_written(RasterSampleStore* store, const uint32_t* plane0, int x0, int y0, int x1, int y1);
+// Hands the slots of row of tiles `band` back when none of its pieces is split any more.
+void raster_store_settle_band(RasterSampleStore* store, int band);
+// Brings the slots of row of tiles `band` into the cache. They lie in one run, in the
+// order their pieces split; a pass over the band's rows would meet them out of order, each
+// a miss of its own.
+void raster_store_prefetch_band(const RasterSampleStore* store, int band);
+// Replaces pixels x..x+count-1 of row y of plane 0 by their resolve (raster_resolve_row's
+// average), for the write-back: the scene's samples are not used again.
+void raster_store_resolve_in_place(RasterSampleStore* store, uint32_t* plane0, int x, int y, int count);
+// Writes the samples of pixels x0..x1-1 of rows y0..y1-1 into the planes that follow plane 0.
+void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1);
+// The rounded per-channel average of `Samples` rows of `count` pixels. Two channels at a
+// time sit in the 16-bit halves of a word: the sums (at most 4 * 255 + 2) never carry
+// into the next half, and the shift divides both at once.
+template <int Samples>
+[[gnu::always_inline]] inline void raster_average_rows(const uint32_t* const* rows, int count, uint32_t* out) {
+    static_assert(Samples == 2 || Samples == 4);
+    constexpr int shift = Samples == 4 ? 2 : 1;
+    constexpr uint32_t half = (uint32_t)(Samples / 2) * 0x00010001u;
+    // One named pointer per sample: a loop over an array of them stays scalar.
+    const uint32_t* __restrict r0 = rows[0];
+    const uint32_t* __restrict r1 = rows[1];
+    const uint32_t* __restrict r2 = rows[Samples == 4 ? 2 : 0];
+    const uint32_t* __restrict r3 = rows[Samples == 4 ? 3 : 1];
+    uint32_t* __restrict to = out;
+    auto evens = [](uint32_t v) { return v & 0x00FF00FFu; };
+    auto odds = [](uint32_t v) { return (v >> 8) & 0x00FF00FFu; };
+    for (int i = 0; i < count; ++i) {
+        uint32_t even = half + evens(r0[i]) + evens(r1[i]);   // blue and red
+        uint32_t odd = half + odds(r0[i]) + odds(r1[i]);      // green and alpha
+        if constexpr (Samples == 4) {
+            even += evens(r2[i]) + evens(r3[i]);
+            odd += odds(r2[i]) + odds(r3[i]);
+        }
+        to[i] = ((even >> shift) & 0x00FF00FFu) | (((odd >> shift) & 0x00FF00FFu) << 8);
+    }
+}
+
+// The rounded per-channel average of `samples` rows of `count` pixels.
+void raster_average_rows(const uint32_t* const* rows, int samples, int count, uint32_t* out);
+
+// Puts the target's colour samples back into full planes (the scene buffer's and the
+// surface's), for work done one plane at a time.
+void raster_leave_store(RasterTarget* target);
 
 // Pixel (x, y) of sample plane `sample` of the scene buffer.
 inline uint32_t* raster_scene_pixel(RasterSceneBuffer* scene, int sample, int x, int y) {

@@ -50,6 +50,7 @@ struct SceneSetup {
     int textureWidth, textureHeight;
     uint32_t textureFormat;
     uint32_t seed;
+    bool uniform;                 // the colour surface starts with equal samples and a sample state
 };
 
 // One side of the comparison: its own surfaces, drawn by one path.
@@ -69,6 +70,7 @@ struct SceneSide {
         Random fill(s.seed ^ 0x5EEDu);
         for (TestSurface* surface : {&color, &depth, &texture})
             for (uint8_t& byte : surface->memory) byte = (uint8_t)fill.bits();
+        if (s.uniform) color.keep_samples_uniform();
         target = RasterTarget{&color.surface, s.depthFormat ? &depth.surface : nullptr,
                               s.tile ? &scene : nullptr, reference, s.pendingClear ? &pendingClear : nullptr};
     }
@@ -266,6 +268,7 @@ SceneSetup random_setup(uint32_t seed) {
     s.colorFormat = rnd.pick(kColorFormats);
     s.depthFormat = rnd.chance(50) ? rnd.pick(kDepthFormats) : 0;
     s.samples = rnd.pick(kSampleCounts);
+    s.uniform = s.samples > 1 && rnd.chance(50);
     s.tile = rnd.chance(50);
     s.pendingClear = rnd.chance(75);
     s.textureWidth = rnd.range(1, 9);
@@ -290,6 +293,14 @@ void compare_scenes(uint32_t firstSeed, int count) {
         SceneSide fast(s, false);
         uint64_t referenceFragments = draw_scene(s, reference);
         uint64_t fastFragments = draw_scene(s, fast);
+        // The resolve of each side as it stands, then every plane.
+        for (int y = 0; y < s.height; ++y) {
+            std::vector<uint32_t> expected(s.width), actual(s.width);
+            raster_resolve_row(&reference.color.surface, 0, y, s.width, expected.data());
+            raster_resolve_row(&fast.color.surface, 0, y, s.width, actual.data());
+            ASSERT_EQ(expected, actual) << "resolve differs, seed " << seed << ", row " << y;
+        }
+        raster_expand_samples(&fast.color.surface);
         bool sameColor = reference.color.memory == fast.color.memory;
         bool sameDepth = reference.depth.memory == fast.depth.memory;
         if (!sameColor) {
@@ -301,7 +312,8 @@ void compare_scenes(uint32_t firstSeed, int count) {
         ASSERT_TRUE(sameColor) << "colour differs, seed " << seed << " (" << s.width << "x" << s.height
                                << ", format " << s.colorFormat << ", " << s.samples << " samples"
                                << (s.tile ? ", tile" : ", immediate")
-                               << (s.pendingClear ? ", pending clears" : "") << ")";
+                               << (s.pendingClear ? ", pending clears" : "")
+                               << (s.uniform ? ", uniform" : "") << ")";
         ASSERT_TRUE(sameDepth) << "depth differs, seed " << seed;
         ASSERT_EQ(referenceFragments, fastFragments) << "fragment count differs, seed " << seed;
     }
@@ -332,6 +344,7 @@ TEST(RasterDifferential, DemonstrationSceneMatchesTheReference) {
                                            TestSurface(333, 257, format, samples)};
                 RasterSceneBuffer scenes[2];
                 for (int side = 0; side < 2; ++side) {
+                    pictures[side].keep_samples_uniform();
                     RasterTarget target = {&pictures[side].surface, nullptr, tile ? &scenes[side] : nullptr,
                                            side == 0};
                     RasterState state = test_state(333, 257, true);
@@ -346,6 +359,7 @@ TEST(RasterDifferential, DemonstrationSceneMatchesTheReference) {
                     for (int repeat = 0; repeat < 3; ++repeat)
                         raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, vertices, 9);
                     raster_scene_flush(&target, true);
+                    raster_expand_samples(&pictures[side].surface);
                 }
                 EXPECT_EQ(pictures[0].memory, pictures[1].memory)
                     << "format " << format << (tile ? " tile" : " immediate") << ", " << samples << " samples";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "raster/raster.h"
@@ -14,6 +15,7 @@
 struct TestSurface {
     std::vector<uint8_t> memory;
     RasterSurface surface;
+    std::unique_ptr<RasterSampleState> sampleState;   // set by keep_samples_uniform
 
     TestSurface(int width, int height, uint32_t format, int samples = 1) {
         int bytes = raster_bytes_per_pixel(format);
@@ -25,6 +27,14 @@ struct TestSurface {
     TestSurface(TestSurface&&) = default;
     TestSurface& operator=(const TestSurface&) = delete;
 
+    // Makes every sample of a multisampled colour surface equal to sample 0 and gives it a
+    // sample state, as the device's surfaces have: the fast path then keeps it uniform.
+    void keep_samples_uniform() {
+        size_t plane = (size_t)surface.pitch * surface.height;
+        for (int s = 1; s < surface.samples; ++s) std::memcpy(memory.data() + s * plane, memory.data(), plane);
+        sampleState = std::make_unique<RasterSampleState>();
+        raster_attach_sample_state(&surface, sampleState.get());
+    }
     // The pixel as 0xAARRGGBB, its samples resolved.
     uint32_t pixel(int x, int y) const {
         uint32_t argb;
