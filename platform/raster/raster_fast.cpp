@@ -1012,9 +1012,11 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
             otherX0 = std::max(otherX0, x0[c]);
             otherX1 = std::min(otherX1, x1[c]);
         }
+        // No piece at all when no copy covers the row (the union's bounds are then unset).
+        int pieceBegin = unionX0 <= unionX1 ? (int)(unionX0 / RASTER_SAMPLE_PIECE) : 0;
         int pieceEnd = unionX0 <= unionX1 ? (int)(unionX1 / RASTER_SAMPLE_PIECE) + 1 : 0;
-        for (int piece = raster_store_next_split(store, y, (int)(unionX0 / RASTER_SAMPLE_PIECE), pieceEnd);
-             piece < pieceEnd; piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
+        for (int piece = raster_store_next_split(store, y, pieceBegin, pieceEnd); piece < pieceEnd;
+             piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
             int p0 = piece * RASTER_SAMPLE_PIECE, p1 = p0 + RASTER_SAMPLE_PIECE - 1;
             // A constant added at every sample of the piece is one run over its slot.
             if (addConstant && everySample && p0 >= otherX0 && p1 <= otherX1) {
