@@ -172,6 +172,11 @@ struct RasterTriangle;   // a triangle after setup, private to the rasterizer
 // whole row of tiles is uniform again, so the extra samples a scene works on lie together
 // in memory instead of planes apart.
 constexpr int RASTER_SAMPLE_PIECE = 16;   // pixels of a row that split together
+// A count kept per row of tiles, each on its own cache line: the workers drawing
+// neighbouring rows of tiles write theirs at once.
+struct alignas(64) RasterBandCount {
+    uint32_t value = 0;
+};
 struct RasterSampleStore {
     int width = 0;                    // pixels
     int height = 0;                   // pixels
@@ -180,7 +185,7 @@ struct RasterSampleStore {
     int wordsPerRow = 0;              // words of `split` per row
     std::vector<uint64_t> split;      // per row, bit per piece: the piece is split
     std::vector<uint32_t> slot;       // per piece: its slot in its band's pool plus 1, 0 for none
-    std::vector<uint32_t> used;       // per row of tiles: slots handed out
+    std::vector<RasterBandCount> used;   // per row of tiles: slots handed out
     std::unique_ptr<uint32_t[]> pool; // per row of tiles, room for one slot per piece
 };
 

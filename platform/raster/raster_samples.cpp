@@ -58,7 +58,7 @@ void raster_store_reset(RasterSampleStore* store, int width, int height, int sam
         int bands = (height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
         // Left uninitialised: only the slots handed out are ever touched.
         store->pool.reset(new uint32_t[(size_t)bands * raster_store_band_slots(store) * raster_store_slot_pixels(store)]);
-        store->used.assign((size_t)bands, 0);
+        store->used.assign((size_t)bands, RasterBandCount{});
         store->split.assign((size_t)height * store->wordsPerRow, 0);
         store->slot.assign((size_t)height * store->piecesPerRow, 0);
         return;
@@ -78,7 +78,7 @@ void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y,
     if (word & bit) return;
     word |= bit;
     uint32_t& slot = store->slot[(size_t)y * store->piecesPerRow + piece];
-    if (!slot) slot = ++store->used[(size_t)(y / RASTER_TILE_SIZE)];
+    if (!slot) slot = ++store->used[(size_t)(y / RASTER_TILE_SIZE)].value;
     const uint32_t* from = plane0 + (size_t)y * store->width + piece * RASTER_SAMPLE_PIECE;
     uint32_t* to = raster_store_sample(store, y, piece, 1);
     // Whole pieces (nearly all) copy one cache line to each sample.
@@ -130,15 +130,15 @@ void raster_store_settle_band(RasterSampleStore* store, int band) {
     int y0 = band * RASTER_TILE_SIZE, y1 = std::min(store->height, y0 + RASTER_TILE_SIZE);
     const uint64_t* words = &store->split[(size_t)y0 * store->wordsPerRow];
     const uint64_t* end = &store->split[(size_t)y1 * store->wordsPerRow];
-    if (store->used[(size_t)band] == 0 || std::any_of(words, end, [](uint64_t w) { return w != 0; })) return;
+    if (store->used[(size_t)band].value == 0 || std::any_of(words, end, [](uint64_t w) { return w != 0; })) return;
     std::fill(&store->slot[(size_t)y0 * store->piecesPerRow], &store->slot[(size_t)y1 * store->piecesPerRow], 0u);
-    store->used[(size_t)band] = 0;
+    store->used[(size_t)band].value = 0;
 }
 
 void raster_store_prefetch_band(const RasterSampleStore* store, int band) {
     size_t pixels = raster_store_slot_pixels(store);
     const uint32_t* first = store->pool.get() + (size_t)band * raster_store_band_slots(store) * pixels;
-    size_t count = (size_t)store->used[(size_t)band] * pixels;
+    size_t count = (size_t)store->used[(size_t)band].value * pixels;
     for (size_t at = 0; at < count; at += 16) __builtin_prefetch(first + at);
 }
 
