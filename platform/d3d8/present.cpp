@@ -55,34 +55,19 @@ void d3dp_present_to_window(D3d8Surface* back, const RECT& src, const RECT& dst,
     const int64_t dstWidth = int64_t(dst.right) - dst.left, dstHeight = int64_t(dst.bottom) - dst.top;
     const int x0 = int(std::max<int64_t>(dst.left, 0)), x1 = int(std::min<int64_t>(dst.right, clientWidth));
     const int y0 = int(std::max<int64_t>(dst.top, 0)), y1 = int(std::min<int64_t>(dst.bottom, clientHeight));
-    // The client columns that land on the desktop, and the source column of each:
-    // (x - dst.left) * srcWidth / dstWidth, stepped as quotient and remainder. The same
-    // for every row.
+    // The client columns that land on the desktop; the source column of x is
+    // (x - dst.left) * srcWidth / dstWidth, the same for every row.
     const int xs = int(std::max<int64_t>(x0, -int64_t(origin.x)));
     const int xe = int(std::min<int64_t>(x1, int64_t(desk.width) - origin.x));
-    if (xs >= xe) {
-        desktop_show_rect(origin.x, origin.y, clientWidth, clientHeight, vsync);
-        return;
-    }
-    const int64_t start = (xs - int64_t(dst.left)) * srcWidth;
     const bool unscaled = srcWidth == dstWidth;
-    std::vector<uint32_t> columns(unscaled ? 0 : size_t(xe - xs));
-    int64_t column = start / dstWidth, remainder = start % dstWidth;
-    const int64_t step = srcWidth / dstWidth, stepRemainder = srcWidth % dstWidth;
-    const int firstColumn = int(column);
-    for (uint32_t& c : columns) {
-        c = uint32_t(column - firstColumn);
-        column += step;
-        remainder += stepRemainder;
-        if (remainder >= dstWidth) {
-            remainder -= dstWidth;
-            ++column;
-        }
-    }
+    const int firstColumn = xs < xe ? int((xs - int64_t(dst.left)) * srcWidth / dstWidth) : 0;
+    std::vector<uint32_t> columns(unscaled || xs >= xe ? 0 : size_t(xe - xs));
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i] = uint32_t((xs + int64_t(i) - dst.left) * srcWidth / dstWidth - firstColumn);
     // Each source row is converted once: unscaled, straight into the desktop.
-    const int lineWidth = unscaled ? 0 : int(columns.back()) + 1;
+    const int lineWidth = columns.empty() ? 0 : int(columns.back()) + 1;
     std::vector<uint32_t> line(static_cast<size_t>(lineWidth));
-    for (int y = y0; y < y1; ++y) {
+    for (int y = y0; y < y1 && xs < xe; ++y) {
         const int64_t screenY = int64_t(origin.y) + y;
         if (screenY < 0 || screenY >= desk.height)
             continue;
