@@ -4,6 +4,7 @@
 // handed out per row of tiles.
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "raster/raster_internal.h"
@@ -164,9 +165,9 @@ template <int Samples>
 
 RASTER_VECTOR_CLONES void raster_store_resolve_in_place(RasterSampleStore* store, uint32_t* plane0, int x, int y,
                                                         int count) {
-    uint32_t* row = plane0 + (size_t)y * store->width;
-    if (store->samples == 4) raster_store_resolve_pieces<4>(store, row, x, y, count);
-    else raster_store_resolve_pieces<2>(store, row, x, y, count);
+    // Scenes keep their samples in a store from four samples on (raster_scene_begin).
+    assert(store->samples == 4);
+    raster_store_resolve_pieces<4>(store, plane0 + (size_t)y * store->width, x, y, count);
 }
 
 void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1) {
