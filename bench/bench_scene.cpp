@@ -132,6 +132,10 @@ static BenchResult bench_measure(const BenchOptions& options) {
     RasterVertex vertices[3 * DEMO_SCENE_TRIANGLES];
 
     raster_set_threads(options.threads);
+    // One frame untimed: the buffers the first frame allocates (the scene buffer and its
+    // store) are set-up, not frame time. The peer program is timed after a first pass too.
+    demo_scene_vertices(0.0f, options.width, options.height, vertices);
+    demo_scene_render(&target, &state, vertices, options.perTriangleScenes);
     raster_stats() = RasterStats{};
     auto start = std::chrono::steady_clock::now();
     std::clock_t cpuStart = std::clock();
