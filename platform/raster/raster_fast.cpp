@@ -847,14 +847,15 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
     return *x0 <= *x1;
 }
 
-// Draws pixels x0..x1 of the triangle's current row.
-[[gnu::always_inline]] static inline void fast_row_draw(FastRows* rows, int64_t x0, int64_t x1) {
+// Draws pixels x0..x1 of the triangle's current row; `loaded`: the scene's tiles under them
+// are loaded already.
+[[gnu::always_inline]] static inline void fast_row_draw(FastRows* rows, int64_t x0, int64_t x1, bool loaded) {
     const FastTriangle& ft = rows->ft;
     const RasterDraw* draw = ft.draw;
     // The demonstration's case: the whole span is one addition in place.
     uint32_t* direct = ft.addConstant ? fast_direct_row(ft, (int)x0, rows->y) : nullptr;
     // The scene loads rows of tiles one at a time, so every row asks for its own.
-    if (direct && draw->sceneStore)
+    if (direct && draw->sceneStore && !loaded)
         raster_scene_load_rect(draw->target, (int)x0, rows->y, (int)x1 + 1, rows->y + 1);
     if (direct) fast_add_color(direct, ft.constant, (int)(x1 - x0 + 1));
     else fast_rows_spans(rows, (int)x0, (int)x1);
@@ -877,7 +878,7 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
         int64_t x0, x1;
         if (fast_row_span(&rows, &x0, &x1)) {
             fragments += (uint64_t)(x1 - x0 + 1);
-            fast_row_draw(&rows, x0, x1);
+            fast_row_draw(&rows, x0, x1, false);
         }
     }
     if (ft.batchTextured) fast_textured_flush(ft);
@@ -921,11 +922,17 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
     // The copies differ only in their edges' constant terms: the first copy's column bounds
     // are stepped down the rows, and each other copy's follow from them by a fixed
     // quotient and remainder, with at most one carry.
+    // Per edge, a lane per copy (lanes past the copies stay empty), so that the bounds of
+    // every copy are found at once.
     FastRows rows[RASTER_MAX_SAMPLES];
     int begin[RASTER_MAX_SAMPLES], last[RASTER_MAX_SAMPLES];
     int64_t minX[RASTER_MAX_SAMPLES], maxX[RASTER_MAX_SAMPLES];
-    FastDivision offset[RASTER_MAX_SAMPLES][3];
+    int64_t offsetQuotient[3][RASTER_MAX_SAMPLES] = {}, offsetRemainder[3][RASTER_MAX_SAMPLES] = {};
     FastTexturedBatch batch;
+    for (int c = 0; c < RASTER_MAX_SAMPLES; ++c) {
+        minX[c] = 0;
+        maxX[c] = -1;
+    }
     for (int c = 0; c < copies; ++c) {
         fast_rows_begin(&rows[c], draw, &first[c], top);
         rows[c].ft.batch = &batch;
@@ -933,8 +940,12 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         last[c] = std::min(first[c].maxY, y1);
         minX[c] = first[c].minX;
         maxX[c] = first[c].maxX;
-        for (int i = 0; i < 3; ++i)
-            fast_division_begin(&offset[c][i], first[c].edge[i].c - first[0].edge[i].c, 0, rows[0].divisor[i]);
+        for (int i = 0; i < 3; ++i) {
+            FastDivision offset;
+            fast_division_begin(&offset, first[c].edge[i].c - first[0].edge[i].c, 0, rows[0].divisor[i]);
+            offsetQuotient[i][c] = offset.quotient;
+            offsetRemainder[i][c] = offset.remainder;
+        }
     }
     // Which bound each edge gives (the same for every copy): 1 from below, -1 from above,
     // 0 for a horizontal edge.
@@ -948,9 +959,9 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
     auto follow = [&](int c) {
         for (int i = 0; i < 3; ++i) {
             FastDivision& bound = rows[c].bound[i];
-            bound.remainder = rows[0].bound[i].remainder + offset[c][i].remainder;
+            bound.remainder = rows[0].bound[i].remainder + offsetRemainder[i][c];
             int64_t wraps = bound.remainder >= divisor[i];
-            bound.quotient = rows[0].bound[i].quotient + offset[c][i].quotient + wraps;
+            bound.quotient = rows[0].bound[i].quotient + offsetQuotient[i][c] + wraps;
             bound.remainder -= divisor[i] & -wraps;
         }
         rows[c].y = rows[0].y;
@@ -965,20 +976,24 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         bool covers[RASTER_MAX_SAMPLES];
         int64_t unionX0 = INT64_MAX, unionX1 = INT64_MIN, innerX0 = INT64_MIN, innerX1 = INT64_MAX;
         bool everySample = copies == draw->samples;
-        int64_t quotient[3], remainder[3];
-        for (int i = 0; i < 3; ++i) {
-            quotient[i] = rows[0].bound[i].quotient;
-            remainder[i] = rows[0].bound[i].remainder;
-        }
-        for (int c = 0; c < copies; ++c) {
+        for (int c = 0; c < RASTER_MAX_SAMPLES; ++c) {
             x0[c] = minX[c];
             x1[c] = maxX[c];
-            for (int i = 0; i < 3; ++i) {
-                int64_t bound = quotient[i] + offset[c][i].quotient + (remainder[i] + offset[c][i].remainder >= divisor[i]);
-                if (side[i] > 0) x0[c] = std::max(x0[c], -bound);
-                else if (side[i] < 0) x1[c] = std::min(x1[c], bound);
-                else if (bound < 0) x1[c] = x0[c] - 1;
+        }
+        for (int i = 0; i < 3; ++i) {
+            int64_t quotient = rows[0].bound[i].quotient, remainder = rows[0].bound[i].remainder;
+            int64_t bound[RASTER_MAX_SAMPLES];
+            for (int c = 0; c < RASTER_MAX_SAMPLES; ++c)
+                bound[c] = quotient + offsetQuotient[i][c] + (remainder + offsetRemainder[i][c] >= divisor[i]);
+            if (side[i] > 0) {
+                for (int c = 0; c < RASTER_MAX_SAMPLES; ++c) x0[c] = std::max(x0[c], -bound[c]);
+            } else if (side[i] < 0) {
+                for (int c = 0; c < RASTER_MAX_SAMPLES; ++c) x1[c] = std::min(x1[c], bound[c]);
+            } else {
+                for (int c = 0; c < RASTER_MAX_SAMPLES; ++c) x1[c] = bound[c] < 0 ? x0[c] - 1 : x1[c];
             }
+        }
+        for (int c = 0; c < copies; ++c) {
             covers[c] = y >= begin[c] && y <= last[c] && x0[c] <= x1[c];
             if (!covers[c]) {
                 everySample = false;
@@ -1003,7 +1018,7 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
             fragments += (uint64_t)(x1[c] - x0[c] + 1);
             if (first[c].sample != 0) continue;
             if (c > 0) follow(c);
-            fast_row_draw(&rows[c], x0[c], x1[c]);
+            fast_row_draw(&rows[c], x0[c], x1[c], true);
         }
         // Samples 1.. all cover pixels otherX0..otherX1 (when everySample).
         int64_t otherX0 = INT64_MIN, otherX1 = INT64_MAX;

@@ -169,8 +169,12 @@ inline uint32_t* raster_store_sample(const RasterSampleStore* store, int y, int 
 
 // Splits a uniform piece: every sample takes plane 0's pixels.
 void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y, int piece);
-// Splits every piece that holds one of the pixels x0..x1 of row y.
-void raster_store_split_run(RasterSampleStore* store, const uint32_t* plane0, int y, int x0, int x1);
+// Splits every uniform piece that holds one of the pixels x0..x1 of row y.
+inline void raster_store_split_run(RasterSampleStore* store, const uint32_t* plane0, int y, int x0, int x1) {
+    if (x0 > x1) return;
+    for (int piece = x0 / RASTER_SAMPLE_PIECE; piece <= x1 / RASTER_SAMPLE_PIECE; ++piece)
+        if (!raster_store_is_split(store, y, piece)) raster_store_split(store, plane0, y, piece);
+}
 // After plane 0's rectangle was written with the same value at every sample (a clear): the
 // pieces it covers become uniform, the others take its pixels in their slots.
 void raster_store_written(RasterSampleStore* store, const uint32_t* plane0, int x0, int y0, int x1, int y1);

@@ -74,10 +74,7 @@ static int raster_store_piece_width(const RasterSampleStore* store, int piece) {
 }
 
 void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y, int piece) {
-    uint64_t& word = store->split[(size_t)y * store->wordsPerRow + piece / 64];
-    uint64_t bit = UINT64_C(1) << (piece % 64);
-    if (word & bit) return;
-    word |= bit;
+    store->split[(size_t)y * store->wordsPerRow + piece / 64] |= UINT64_C(1) << (piece % 64);
     uint32_t& slot = store->slot[(size_t)y * store->piecesPerRow + piece];
     if (!slot) slot = ++store->used[(size_t)(y / RASTER_TILE_SIZE)].value;
     const uint32_t* from = plane0 + (size_t)y * store->width + piece * RASTER_SAMPLE_PIECE;
@@ -90,12 +87,6 @@ void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y,
     }
     size_t bytes = sizeof(uint32_t) * raster_store_piece_width(store, piece);
     for (int sample = 1; sample < store->samples; ++sample, to += RASTER_SAMPLE_PIECE) std::memcpy(to, from, bytes);
-}
-
-void raster_store_split_run(RasterSampleStore* store, const uint32_t* plane0, int y, int x0, int x1) {
-    if (x0 > x1) return;
-    for (int piece = x0 / RASTER_SAMPLE_PIECE; piece <= x1 / RASTER_SAMPLE_PIECE; ++piece)
-        raster_store_split(store, plane0, y, piece);
 }
 
 // Clears the split bits of pieces from..to-1 of a row.
