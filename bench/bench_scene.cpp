@@ -32,6 +32,7 @@
 #include "memory_ceiling.h"
 
 constexpr int BENCH_TABLE_RUNS = 3;   // each table figure is the best of this many runs
+constexpr double BENCH_4X_BUDGET = 2.5;   // four samples per pixel against one, at most
 
 struct BenchOptions {
     int frames = 120;
@@ -263,12 +264,13 @@ static void bench_table(const BenchOptions& base) {
 }
 
 // HAL on two threads at 1, 2 and 4 samples per pixel at 1920x1080, both depths and
-// adapters: milliseconds per frame and the cost of each sample count against one.
+// adapters: milliseconds per frame, the cost of each sample count against one, and whether
+// four samples keep within their budget.
 static void bench_samples_table(const BenchOptions& base) {
     std::printf("\nMultisampling, 1920x1080, HAL 2T, one scene per frame; ms per frame (wall clock, best of %d runs).\n",
                 BENCH_TABLE_RUNS);
-    std::printf("\n| bpp | Adapter | 1x ms | 2x ms | 4x ms | 2x / 1x | 4x / 1x |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("\n| bpp | Adapter | 1x ms | 2x ms | 4x ms | 2x / 1x | 4x / 1x | 4x budget %.1fx |\n", BENCH_4X_BUDGET);
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (int bitsPerPixel : {16, 32}) {
         for (bool tile : {true, false}) {
             BenchOptions one = base;
@@ -286,8 +288,9 @@ static void bench_samples_table(const BenchOptions& base) {
                 one.samples = counts[i];
                 ms[i] = bench_best(one, BENCH_TABLE_RUNS).wallMs;
             }
-            std::printf("| %d | %s | %.3f | %.3f | %.3f | %.2fx | %.2fx |\n", bitsPerPixel, tile ? "tile" : "immediate",
-                        ms[0], ms[1], ms[2], ms[1] / ms[0], ms[2] / ms[0]);
+            std::printf("| %d | %s | %.3f | %.3f | %.3f | %.2fx | %.2fx | %s |\n", bitsPerPixel,
+                        tile ? "tile" : "immediate", ms[0], ms[1], ms[2], ms[1] / ms[0], ms[2] / ms[0],
+                        ms[2] <= BENCH_4X_BUDGET * ms[0] ? "met" : "over");
             std::fflush(stdout);
         }
     }
