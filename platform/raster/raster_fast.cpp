@@ -36,9 +36,7 @@ RASTER_VECTOR_CLONES static void fast_add_saturate(uint32_t* dst, const uint32_t
 
 // dst = dst + color per byte, saturated at 255. Whole blocks of 16 pixels go byte by byte
 // against the colour repeated over a block, which becomes one saturating vector addition;
-// the last few pixels go four bytes at a time: the low seven bits of each byte are added
-// without carrying into the next, the top bit of the sum and the carry out of the byte
-// follow from the operands' top bits, and a carry sets the byte to 255.
+// the last few pixels go four bytes at a time.
 RASTER_VECTOR_CLONES static void fast_add_color(uint32_t* dst, uint32_t color, int count) {
     uint8_t block[64];
     for (int j = 0; j < 64; ++j) block[j] = (uint8_t)(color >> (8 * (j & 3)));
@@ -50,12 +48,7 @@ RASTER_VECTOR_CLONES static void fast_add_color(uint32_t* dst, uint32_t color, i
             d[j] = sum < block[j] ? 255 : sum;
         }
     }
-    for (int i = 16 * blocks; i < count; ++i) {
-        uint32_t v = dst[i];
-        uint32_t sum = ((v & 0x7F7F7F7Fu) + (color & 0x7F7F7F7Fu)) ^ ((v ^ color) & 0x80808080u);
-        uint32_t carry = ((v & color) | ((v | color) & ~sum)) & 0x80808080u;
-        dst[i] = sum | ((carry >> 7) * 255u);
-    }
+    for (int i = 16 * blocks; i < count; ++i) dst[i] = raster_add_saturated(dst[i], color);
 }
 
 RASTER_VECTOR_CLONES static void fast_set_alpha(uint32_t* pixels, int count) {
@@ -887,6 +880,13 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
 
 // [SECTION] Samples in a store
 
+void raster_slot_take_pending(const RasterSlotMap& map, int y, int piece) {
+    uint32_t& pending = map.pending[(size_t)y * map.piecesPerRow + piece];
+    if (!pending) return;
+    fast_add_color(raster_slot_sample(map, y, piece, 1), pending, (int)map.slotPixels);
+    pending = 0;
+}
+
 // Draws pixels x0..x1 of the copy's current row into the slot of its sample in `piece`,
 // which is split.
 static void fast_slot_span(FastRows* rows, int piece, int x0, int x1) {
@@ -898,18 +898,12 @@ static void fast_slot_span(FastRows* rows, int piece, int x0, int x1) {
     fast_span_write(ft, FastDestination{pixels, nullptr, offset, rows->y, pixels}, x1 - x0 + 1, &at, nullptr);
 }
 
-// Adds the triangle's constant colour to `count` pixels of a split piece's slot, from
-// pixel `offset` of sample `sample` on (running on into the following samples).
-[[gnu::always_inline]] static inline void fast_slot_add(const FastTriangle* ft, const RasterSlotMap& slots, int y,
-                                                       int piece, int sample, int offset, int count) {
-    fast_add_color_blocks(raster_slot_sample(slots, y, piece, sample), ft->constant, offset, offset + count);
-}
-
 // Draws the copies of one triangle (`copies` of them from `first`, one per sample that it
 // covers) over rows y0..y1 of a compact scene buffer. Per row: each copy's
 // span; the pieces holding pixels that some samples cover and others do not split first;
 // then sample 0's span goes into plane 0 as a one-sample draw would, and the other
-// samples' spans into the split pieces only. A uniform piece stays uniform: each of its
+// samples' spans into the split pieces only (a constant colour that covers a split piece
+// whole at every sample waits in the piece's pending colour). A uniform piece stays uniform: each of its
 // pixels is covered at every sample or at none, and every sample of it blends the same
 // colour (computed at the pixel centre) into the same value. Returns the fragments covered.
 RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, const RasterTriangle* first, int copies, int y0, int y1) {
@@ -1030,19 +1024,30 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         // No piece at all when no copy covers the row (the union's bounds are then unset).
         int pieceBegin = unionX0 <= unionX1 ? (int)(unionX0 / RASTER_SAMPLE_PIECE) : 0;
         int pieceEnd = unionX0 <= unionX1 ? (int)(unionX1 / RASTER_SAMPLE_PIECE) + 1 : 0;
+        // A constant added at every sample of whole pieces waits in their pending colours.
+        int wholeBegin = pieceEnd, wholeEnd = pieceEnd;
+        if (addConstant && everySample) {
+            wholeBegin = std::clamp((int)((otherX0 + RASTER_SAMPLE_PIECE - 1) / RASTER_SAMPLE_PIECE), pieceBegin, pieceEnd);
+            wholeEnd = std::clamp((int)((otherX1 + 1) / RASTER_SAMPLE_PIECE), wholeBegin, pieceEnd);
+            raster_store_pend_run(store, y, wholeBegin, wholeEnd, rows[0].ft.constant);
+        }
         for (int piece = raster_store_next_split(store, y, pieceBegin, pieceEnd); piece < pieceEnd;
              piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
-            int p0 = piece * RASTER_SAMPLE_PIECE, p1 = p0 + RASTER_SAMPLE_PIECE - 1;
-            // A constant added at every sample of the piece is one run over its slot.
-            if (addConstant && everySample && p0 >= otherX0 && p1 <= otherX1) {
-                fast_slot_add(&rows[0].ft, slots, y, piece, 1, 0, (draw->samples - 1) * RASTER_SAMPLE_PIECE);
+            if (piece >= wholeBegin && piece < wholeEnd) {   // done above
+                piece = wholeEnd - 1;
                 continue;
             }
+            int p0 = piece * RASTER_SAMPLE_PIECE, p1 = p0 + RASTER_SAMPLE_PIECE - 1;
+            // Saturating additions of constants may come in any order: only other work needs
+            // the pending colour in the slot first.
+            if (!addConstant) raster_slot_take_pending(slots, y, piece);
+            uint32_t* slot = raster_slot_sample(slots, y, piece, 1);
             for (int c = 0; c < copies; ++c) {
                 if (!covers[c] || first[c].sample == 0 || x1[c] < p0 || x0[c] > p1) continue;
                 int from = std::max((int)x0[c], p0), to = std::min((int)x1[c], p1);
                 if (addConstant) {
-                    fast_slot_add(&rows[c].ft, slots, y, piece, first[c].sample, from - p0, to - from + 1);
+                    fast_add_color_blocks(slot + (first[c].sample - 1) * RASTER_SAMPLE_PIECE, rows[0].ft.constant,
+                                          from - p0, to - p0 + 1);
                     continue;
                 }
                 follow(c);

@@ -145,13 +145,15 @@ inline int raster_store_next_split(const RasterSampleStore* store, int y, int pi
 struct RasterSlotMap {
     uint32_t* pool;
     const uint32_t* slot;         // the store's per-piece slot numbers
+    uint32_t* pending;            // the store's per-piece colours still to add
     size_t slotPixels;            // (samples - 1) * RASTER_SAMPLE_PIECE
     size_t bandSlots;             // slots per row of tiles
     int piecesPerRow;
 };
 
-inline RasterSlotMap raster_store_slots(const RasterSampleStore* store) {
-    return RasterSlotMap{store->pool.get(), store->slot.data(), (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE,
+inline RasterSlotMap raster_store_slots(RasterSampleStore* store) {
+    return RasterSlotMap{store->pool.get(), store->slot.data(), store->pending.data(),
+                         (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE,
                          (size_t)RASTER_TILE_SIZE * store->piecesPerRow, store->piecesPerRow};
 }
 
@@ -163,9 +165,41 @@ inline uint32_t* raster_slot_sample(const RasterSlotMap& map, int y, int piece, 
     return map.pool + index * map.slotPixels + (size_t)(sample - 1) * RASTER_SAMPLE_PIECE;
 }
 
-inline uint32_t* raster_store_sample(const RasterSampleStore* store, int y, int piece, int sample) {
+inline uint32_t* raster_store_sample(RasterSampleStore* store, int y, int piece, int sample) {
     return raster_slot_sample(raster_store_slots(store), y, piece, sample);
 }
+
+// a + b per byte, saturated at 255: the low seven bits of each byte are added without
+// carrying into the next, the top bit of the sum and the carry out of the byte follow from
+// the operands' top bits, and a carry sets the byte to 255.
+inline uint32_t raster_add_saturated(uint32_t a, uint32_t b) {
+    uint32_t sum = ((a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu)) ^ ((a ^ b) & 0x80808080u);
+    uint32_t carry = ((a & b) | ((a | b) & ~sum)) & 0x80808080u;
+    return sum | ((carry >> 7) * 255u);
+}
+
+// Bits from..to-1 of a word (0 <= from < to <= 64).
+inline uint64_t raster_bit_range(int from, int to) {
+    return (to == 64 ? ~UINT64_C(0) : (UINT64_C(1) << to) - 1) & ~((UINT64_C(1) << from) - 1);
+}
+
+// Adds a constant colour to every pixel of the slots of the split pieces from..to-1 of row
+// y, later: adding c1 and then c2, each saturated, gives what adding their saturated sum does.
+inline void raster_store_pend_run(RasterSampleStore* store, int y, int from, int to, uint32_t color) {
+    const uint64_t* words = &store->split[(size_t)y * store->wordsPerRow];
+    uint32_t* pending = &store->pending[(size_t)y * store->piecesPerRow];
+    for (int word = from / 64; word * 64 < to; ++word) {
+        uint64_t bits = words[word] & raster_bit_range(std::max(from - word * 64, 0), std::min(to - word * 64, 64));
+        for (; bits; bits &= bits - 1) {
+            uint32_t& piece = pending[word * 64 + __builtin_ctzll(bits)];
+            piece = raster_add_saturated(piece, color);
+        }
+    }
+}
+
+// Adds the split piece's pending colour to its slot, before work that reads or writes the
+// slot's pixels one by one.
+void raster_slot_take_pending(const RasterSlotMap& map, int y, int piece);
 
 // Splits a uniform piece: every sample takes plane 0's pixels.
 void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y, int piece);

@@ -62,6 +62,7 @@ void raster_store_reset(RasterSampleStore* store, int width, int height, int sam
         store->used.assign((size_t)bands, RasterBandCount{});
         store->split.assign((size_t)height * store->wordsPerRow, 0);
         store->slot.assign((size_t)height * store->piecesPerRow, 0);
+        store->pending.assign((size_t)height * store->piecesPerRow, 0);
         return;
     }
     std::fill(store->split.begin(), store->split.end(), 0);
@@ -77,6 +78,7 @@ void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y,
     store->split[(size_t)y * store->wordsPerRow + piece / 64] |= UINT64_C(1) << (piece % 64);
     uint32_t& slot = store->slot[(size_t)y * store->piecesPerRow + piece];
     if (!slot) slot = ++store->used[(size_t)(y / RASTER_TILE_SIZE)].value;
+    store->pending[(size_t)y * store->piecesPerRow + piece] = 0;
     const uint32_t* from = plane0 + (size_t)y * store->width + piece * RASTER_SAMPLE_PIECE;
     uint32_t* to = raster_store_sample(store, y, piece, 1);
     // Whole pieces (nearly all) copy one cache line to each sample.
@@ -93,8 +95,7 @@ void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y,
 static void raster_store_clear_bits(uint64_t* words, int from, int to) {
     while (from < to) {
         int bit = from % 64, n = std::min(64 - bit, to - from);
-        uint64_t mask = n == 64 ? ~UINT64_C(0) : ((UINT64_C(1) << n) - 1) << bit;
-        words[from / 64] &= ~mask;
+        words[from / 64] &= ~raster_bit_range(bit, bit + n);
         from += n;
     }
 }
@@ -111,6 +112,7 @@ void raster_store_written(RasterSampleStore* store, const uint32_t* plane0, int 
             if ((k == 1 && piece == ends[0]) || !raster_store_is_split(store, y, piece)) continue;
             int from = std::max(x0, piece * RASTER_SAMPLE_PIECE);
             int to = std::min(x1, piece * RASTER_SAMPLE_PIECE + RASTER_SAMPLE_PIECE);
+            raster_slot_take_pending(raster_store_slots(store), y, piece);
             for (int sample = 1; sample < store->samples; ++sample)
                 std::memcpy(raster_store_sample(store, y, piece, sample) + (from - piece * RASTER_SAMPLE_PIECE),
                             plane0 + (size_t)y * store->width + from, sizeof(uint32_t) * (size_t)(to - from));
@@ -143,6 +145,7 @@ template <int Samples>
          piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
         int from = std::max(x, piece * RASTER_SAMPLE_PIECE);
         int to = std::min(end, piece * RASTER_SAMPLE_PIECE + RASTER_SAMPLE_PIECE);
+        raster_slot_take_pending(raster_store_slots(store), y, piece);
         uint32_t average[RASTER_SAMPLE_PIECE];
         const uint32_t* rows[Samples] = {row + from};
         for (int sample = 1; sample < Samples; ++sample)
@@ -163,6 +166,13 @@ RASTER_VECTOR_CLONES void raster_store_resolve_in_place(RasterSampleStore* store
 
 void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1) {
     size_t planePixels = (size_t)store->width * store->height;
+    // The slots take their pending colours first, then are copied sample by sample.
+    for (int y = y0; y < y1; ++y) {
+        int pieceEnd = (x1 - 1) / RASTER_SAMPLE_PIECE + 1;
+        for (int piece = raster_store_next_split(store, y, x0 / RASTER_SAMPLE_PIECE, pieceEnd); piece < pieceEnd;
+             piece = raster_store_next_split(store, y, piece + 1, pieceEnd))
+            raster_slot_take_pending(raster_store_slots(store), y, piece);
+    }
     for (int sample = 1; sample < store->samples; ++sample) {
         uint32_t* plane = planes + sample * planePixels;
         for (int y = y0; y < y1; ++y) {
