@@ -187,7 +187,8 @@ struct RasterSampleStore {
     std::vector<uint32_t> slot;       // per piece: its slot in its band's pool plus 1, 0 for none
     // Per split piece: a colour that every pixel of its slot has yet to add, per channel
     // saturated (0: none). A constant colour added to a whole split piece goes here instead of
-    // into the three cache lines of its slot; the slot takes it before any other work.
+    // into the three cache lines of its slot; the slot takes it before any work that does not
+    // commute with the addition.
     std::vector<uint32_t> pending;
     std::vector<RasterBandCount> used;   // per row of tiles: slots handed out
     std::unique_ptr<uint32_t[]> pool; // per row of tiles, room for one slot per piece

@@ -899,13 +899,13 @@ static void fast_slot_span(FastRows* rows, int piece, int x0, int x1) {
 }
 
 // Draws the copies of one triangle (`copies` of them from `first`, one per sample that it
-// covers) over rows y0..y1 of a compact scene buffer. Per row: each copy's
-// span; the pieces holding pixels that some samples cover and others do not split first;
-// then sample 0's span goes into plane 0 as a one-sample draw would, and the other
-// samples' spans into the split pieces only (a constant colour that covers a split piece
-// whole at every sample waits in the piece's pending colour). A uniform piece stays uniform: each of its
-// pixels is covered at every sample or at none, and every sample of it blends the same
-// colour (computed at the pixel centre) into the same value. Returns the fragments covered.
+// covers) over rows y0..y1 of a compact scene buffer. Per row: each copy's span; the pieces
+// holding pixels that some samples cover and others do not split first; then sample 0's
+// span goes into plane 0 as a one-sample draw would, and the other samples' spans into the
+// split pieces only (a constant colour that covers a split piece whole at every sample waits
+// in the piece's pending colour). A uniform piece stays uniform: each of its pixels is
+// covered at every sample or at none, and every sample of it blends the same colour
+// (computed at the pixel centre) into the same value. Returns the fragments covered.
 RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, const RasterTriangle* first, int copies, int y0, int y1) {
     int top = y1 + 1, bottom = y0 - 1;
     for (int c = 0; c < copies; ++c) {
@@ -915,9 +915,8 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
     if (top > bottom) return 0;
     // The copies differ only in their edges' constant terms: the first copy's column bounds
     // are stepped down the rows, and each other copy's follow from them by a fixed
-    // quotient and remainder, with at most one carry.
-    // Per edge, a lane per copy (lanes past the copies stay empty), so that the bounds of
-    // every copy are found at once.
+    // quotient and remainder, with at most one carry. These are kept per edge, a lane per
+    // copy (lanes past the copies stay empty), so that every copy's bounds come at once.
     FastRows rows[RASTER_MAX_SAMPLES];
     int begin[RASTER_MAX_SAMPLES], last[RASTER_MAX_SAMPLES];
     int64_t minX[RASTER_MAX_SAMPLES], maxX[RASTER_MAX_SAMPLES];
@@ -1027,7 +1026,8 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         // A constant added at every sample of whole pieces waits in their pending colours.
         int wholeBegin = pieceEnd, wholeEnd = pieceEnd;
         if (addConstant && everySample) {
-            wholeBegin = std::clamp((int)((otherX0 + RASTER_SAMPLE_PIECE - 1) / RASTER_SAMPLE_PIECE), pieceBegin, pieceEnd);
+            int firstWhole = (int)((otherX0 + RASTER_SAMPLE_PIECE - 1) / RASTER_SAMPLE_PIECE);
+            wholeBegin = std::clamp(firstWhole, pieceBegin, pieceEnd);
             wholeEnd = std::clamp((int)((otherX1 + 1) / RASTER_SAMPLE_PIECE), wholeBegin, pieceEnd);
             raster_store_pend_run(store, y, wholeBegin, wholeEnd, rows[0].ft.constant);
         }

@@ -189,16 +189,17 @@ inline void raster_store_pend_run(RasterSampleStore* store, int y, int from, int
     const uint64_t* words = &store->split[(size_t)y * store->wordsPerRow];
     uint32_t* pending = &store->pending[(size_t)y * store->piecesPerRow];
     for (int word = from / 64; word * 64 < to; ++word) {
-        uint64_t bits = words[word] & raster_bit_range(std::max(from - word * 64, 0), std::min(to - word * 64, 64));
+        int first = word * 64;
+        uint64_t bits = words[word] & raster_bit_range(std::max(from - first, 0), std::min(to - first, 64));
         for (; bits; bits &= bits - 1) {
-            uint32_t& piece = pending[word * 64 + __builtin_ctzll(bits)];
+            uint32_t& piece = pending[first + __builtin_ctzll(bits)];
             piece = raster_add_saturated(piece, color);
         }
     }
 }
 
-// Adds the split piece's pending colour to its slot, before work that reads or writes the
-// slot's pixels one by one.
+// Adds the split piece's pending colour to its slot, before work that does not commute with
+// the addition: a clear, a draw other than a constant added, the resolve, copies to planes.
 void raster_slot_take_pending(const RasterSlotMap& map, int y, int piece);
 
 // Splits a uniform piece: every sample takes plane 0's pixels.

@@ -415,13 +415,15 @@ TEST(RasterDifferential, CompactScenesMatchTheReferenceAfterWhatFollows) {
                 state.zEnable = 0;
             } else if (next == SHADED_DRAW) {
                 state.alphaBlendEnable = 0;
-                RasterVertex triangle[3] = {test_vertex(5.0f, 3.0f, 0x00F01020u), test_vertex(198.0f, 90.5f, 0x00102030u),
+                RasterVertex triangle[3] = {test_vertex(5.0f, 3.0f, 0x00F01020u),
+                                            test_vertex(198.0f, 90.5f, 0x00102030u),
                                             test_vertex(60.0f, 147.0f, 0x00203040u)};
                 raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, triangle, 3);
                 state.alphaBlendEnable = 1;
             }
             // One more crossing triangle over what came before.
-            RasterVertex last[3] = {test_vertex(0.0f, 10.0f, 0x10101010u), test_vertex(200.0f, 60.0f, 0x10101010u),
+            RasterVertex last[3] = {test_vertex(0.0f, 10.0f, 0x10101010u),
+                                    test_vertex(200.0f, 60.0f, 0x10101010u),
                                     test_vertex(30.0f, 149.0f, 0x10101010u)};
             raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, last, 3);
             raster_scene_flush(&target, true);
