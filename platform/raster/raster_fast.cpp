@@ -880,6 +880,7 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
 
 // [SECTION] Samples in a store
 
+// The store's (raster_samples.cpp), here for the span kernel it adds with.
 void raster_slot_take_pending(const RasterSlotMap& map, int y, int piece) {
     uint32_t& pending = map.pending[(size_t)y * map.piecesPerRow + piece];
     if (!pending) return;
