@@ -991,14 +991,17 @@ void raster_scene_settle(RasterTarget* target) {
     scene->held.clear();
 }
 
-// Holds the draw back instead of drawing its batch, when it is a scene's only work and
-// can be drawn straight into the target at the write-back (see RasterSceneBuffer).
+// Holds the draw back instead of drawing its batch (see RasterSceneBuffer): when it is a
+// scene's only work and can be drawn straight into the target at the write-back, or when
+// it keeps a compact scene compact, for the write-back to draw a row of tiles at a time.
 static bool raster_scene_hold(const RasterDraw* draw, bool oneTriangle) {
     RasterSceneBuffer* scene = draw->target->scene;
-    if (!draw->batch || !draw->sceneStore || scene->written || !oneTriangle || draw->batch->size() != 1 ||
-        draw->samples != 1 || draw->target->color->format != RASTER_FMT_R5G6B5 ||
-        (draw->usesTexture && draw->state->texture))
+    if (!draw->batch || draw->batch->empty() || !draw->sceneStore || (draw->usesTexture && draw->state->texture))
         return false;
+    bool direct = !scene->written && oneTriangle && draw->batch->size() == 1 && draw->samples == 1 &&
+                  draw->target->color->format == RASTER_FMT_R5G6B5;
+    bool compact = draw->store && raster_fast_keeps_store(draw, draw->batch->data(), (int)draw->batch->size());
+    if (!direct && !compact) return false;
     scene->heldState = *draw->state;
     scene->heldState.texture = nullptr;
     scene->held.swap(*draw->batch);
@@ -1412,6 +1415,9 @@ void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1
 struct RasterFlushJob {
     RasterTarget* target;
     bool dither;
+    const RasterDraw* held;       // the scene's held draw, drawn into each row of tiles first, or NULL
+    int heldFirstBand, heldLastBand;   // the rows of tiles it meets
+    uint64_t fragments[RASTER_MAX_THREADS];   // per worker, of the held draw
 };
 
 // Writes `count` pixels of row y of the scene back; the samples are resolved at 8 bits
@@ -1483,16 +1489,53 @@ static void raster_flush_band(const RasterTarget* target, int ty, bool dither) {
     }
 }
 
-static void raster_flush_worker(void* context, int, int band) {
-    const RasterFlushJob* job = static_cast<const RasterFlushJob*>(context);
-    if (job->target->scene->compact) raster_store_prefetch_band(&job->target->scene->store, band);
-    raster_flush_band(job->target, band, job->dither);
+// Writes row of tiles `band` back, drawing the held draw into it first (its part of the
+// pending clear done on the way, as a draw or raster_finish_clear would). A compact scene
+// then hands back the band's slots.
+static void raster_flush_worker(void* context, int worker, int band) {
+    RasterFlushJob* job = static_cast<RasterFlushJob*>(context);
+    RasterTarget* target = job->target;
+    RasterSceneBuffer* scene = target->scene;
+    if (job->held) {
+        raster_store_borrow_slots(&scene->store, band, worker);
+        const std::vector<RasterTriangle>& held = scene->held;
+        if (band >= job->heldFirstBand && band <= job->heldLastBand)
+            job->fragments[worker] += raster_fast_draw_band(job->held, held.data(), (int)held.size(), band);
+        RasterPendingClear* clear = target->pendingClear;
+        if (clear && clear->surface) raster_clear_band(target, clear, band, false);
+    } else if (scene->compact) {
+        raster_store_prefetch_band(&scene->store, band);
+    }
+    raster_flush_band(target, band, job->dither);
+    if (scene->compact) raster_store_release_band(&scene->store, band);
+}
+
+// Draws a compact scene's held draw and writes the scene back, a row of tiles at a time, so
+// that each row's samples are still in the cache when they are resolved. False, doing
+// nothing, when the draw cannot be prepared again.
+static bool raster_scene_flush_held(RasterTarget* target, bool dither) {
+    RasterSceneBuffer* scene = target->scene;
+    RasterDraw draw = {};
+    if (!raster_prepare(&draw, target, &scene->heldState) || !draw.store) return false;
+    RasterFlushJob job = {target, dither, &draw, 0, 0, {}};
+    raster_triangle_bands(scene->held.data(), (int)scene->held.size(), &job.heldFirstBand, &job.heldLastBand);
+    int workers = raster_scene_workers(target);
+    raster_workers_run(workers, 0, scene->tilesY - 1, raster_flush_worker, &job);
+    for (int w = 0; w < workers; ++w) raster_stats().fragments += job.fragments[w];
+    raster_finish_clear(target);
+    scene->held.clear();
+    scene->active = false;
+    return true;
 }
 
 void raster_scene_flush(RasterTarget* target, bool dither) {
     RasterCallTimer timer;
-    raster_finish_clear(target);
     RasterSceneBuffer* scene = target->scene;
+    if (scene && scene->compact && !scene->held.empty() && target->color && raster_scene_matches(scene, target->color)) {
+        if (raster_scene_flush_held(target, dither)) return;
+        raster_scene_settle(target);
+    }
+    raster_finish_clear(target);
     if (!scene || !scene->active) return;
     scene->active = false;
     RasterSurface* color = target->color;
@@ -1511,6 +1554,6 @@ void raster_scene_flush(RasterTarget* target, bool dither) {
         scene->held.clear();
     }
     if (!scene->written) return;
-    RasterFlushJob job = {target, dither};
+    RasterFlushJob job = {target, dither, nullptr, 0, 0, {}};
     raster_workers_run(raster_scene_workers(target), 0, scene->tilesY - 1, raster_flush_worker, &job);
 }

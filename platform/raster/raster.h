@@ -191,7 +191,11 @@ struct RasterSampleStore {
     // commute with the addition.
     std::vector<uint32_t> pending;
     std::vector<RasterBandCount> used;   // per row of tiles: slots handed out
-    std::unique_ptr<uint32_t[]> pool; // per row of tiles, room for one slot per piece
+    // Room for one slot per piece of a row of tiles: a region per row of tiles, then one per
+    // worker, which a row of tiles drawn and written back in one pass borrows (see
+    // raster_store_borrow_slots).
+    std::unique_ptr<uint32_t[]> pool;
+    std::vector<uint32_t*> bandPool;  // per row of tiles: the region its slots are in
 };
 
 // The tile renderer's 8-bit-per-channel copy of the colour target. On a multisampled
@@ -199,12 +203,15 @@ struct RasterSampleStore {
 // target, else in planes), and the write-back resolves them: each sample of the target
 // then holds the resolved pixel.
 //
-// The fast path holds a scene's first draw back while it is the scene's only work, when
-// it is one triangle that samples no texture, on a one-sample R5G6B5 target: no pixel is
-// blended twice then, so drawing it straight into the target at the write-back, as the
-// immediate renderer does (with the write-back's dither), stores the same bytes without
-// loading and storing the buffer. The next draw or clear puts it into the buffer first,
-// and so does raster_scene_settle.
+// The fast path holds a draw that samples no texture back, until the next draw or clear
+// puts it into the buffer (raster_scene_settle does too), in two cases:
+// - the scene's first draw, while it is the scene's only work, when it is one triangle on
+//   a one-sample R5G6B5 target: no pixel is blended twice then, so drawing it straight into
+//   the target at the write-back, as the immediate renderer does (with the write-back's
+//   dither), stores the same bytes without loading and storing the buffer;
+// - any draw into a compact scene that keeps it compact: the write-back draws it into each
+//   row of tiles just before writing the row back, so the row's samples are resolved while
+//   they are still in the cache.
 struct RasterSceneBuffer {
     std::vector<uint32_t> pixels;       // A8R8G8B8, width x height per sample, planes in order
     std::vector<uint8_t> tileLoaded;    // per tile: 1 once loaded whole from the target this scene
@@ -218,8 +225,8 @@ struct RasterSceneBuffer {
     bool compact = false;               // the samples are in plane 0 and `store`, not in planes
     bool active = false;                // a scene is open: draws and clears go here
     bool written = false;               // a draw or clear went into `pixels` this scene
-    RasterState heldState = {};         // the held draw's state, if `held` holds its triangle
-    std::vector<RasterTriangle> held;   // the held draw's triangle, or nothing
+    RasterState heldState = {};         // the held draw's state, if `held` holds its triangles
+    std::vector<RasterTriangle> held;   // the held draw's triangles, or nothing
 
     // Defined where RasterTriangle is complete.
     RasterSceneBuffer();

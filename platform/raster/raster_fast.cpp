@@ -1073,46 +1073,56 @@ struct FastDraw {
     uint64_t fragments[RASTER_MAX_THREADS];   // per worker
 };
 
+void raster_triangle_bands(const RasterTriangle* triangles, int count, int* firstBand, int* lastBand) {
+    *firstBand = triangles[0].minY / RASTER_TILE_SIZE;
+    *lastBand = triangles[0].maxY / RASTER_TILE_SIZE;
+    for (int i = 1; i < count; ++i) {
+        *firstBand = std::min(*firstBand, triangles[i].minY / RASTER_TILE_SIZE);
+        *lastBand = std::max(*lastBand, triangles[i].maxY / RASTER_TILE_SIZE);
+    }
+}
+
+uint64_t raster_fast_draw_band(const RasterDraw* draw, const RasterTriangle* triangles, int count, int band) {
+    int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
+    raster_clear_pending_band(draw->target, band);
+    uint64_t fragments = 0;
+    // Into a sample store, the copies of a triangle go together.
+    for (int i = 0; i < count; i += draw->store ? triangles[i].copies : 1) {
+        const RasterTriangle* tri = &triangles[i];
+        if (draw->store) fragments += fast_sample_rows(draw, tri, tri->copies, y0, y1);
+        else if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(draw, tri, y0, y1);
+    }
+    return fragments;
+}
+
+bool raster_fast_keeps_store(const RasterDraw* draw, const RasterTriangle* triangles, int count) {
+    for (int i = 0; i < count; ++i)
+        if (fast_per_pixel_depth(draw, &triangles[i])) return false;
+    return true;
+}
+
 // A worker draws a row of tiles with every triangle in order: the row of tiles stays in
 // the cache while all the triangles blend into it.
 static void fast_draw_band(void* context, int worker, int band) {
     FastDraw* job = static_cast<FastDraw*>(context);
-    int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
-    raster_clear_pending_band(job->draw->target, band);
-    uint64_t fragments = 0;
-    // Into a sample store, the copies of a triangle go together.
-    const RasterDraw* draw = job->draw;
-    for (int i = 0; i < job->count; i += draw->store ? job->triangles[i].copies : 1) {
-        const RasterTriangle* tri = &job->triangles[i];
-        if (draw->store) fragments += fast_sample_rows(draw, tri, tri->copies, y0, y1);
-        else if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(draw, tri, y0, y1);
-    }
-    job->fragments[worker] += fragments;
+    job->fragments[worker] += raster_fast_draw_band(job->draw, job->triangles, job->count, band);
 }
 
 void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count) {
     // Where the depth test or the clip decides per sample, a pixel's samples may part
     // anywhere: such draws go to planes.
     RasterDraw onPlanes;
-    if (draw->store) {
-        bool perSample = false;
-        for (int i = 0; i < count && !perSample; ++i) perSample = fast_per_pixel_depth(draw, &triangles[i]);
-        if (perSample) {
-            raster_leave_store(draw->target);
-            onPlanes = *draw;
-            onPlanes.store = nullptr;
-            draw = &onPlanes;
-        }
+    if (draw->store && !raster_fast_keeps_store(draw, triangles, count)) {
+        raster_leave_store(draw->target);
+        onPlanes = *draw;
+        onPlanes.store = nullptr;
+        draw = &onPlanes;
     }
     // Each row of tiles is drawn by one worker, so each tile of the scene buffer is loaded and
     // written by one thread, and draws the triangles in order. A draw within one row of
     // tiles is not worth waking the others for.
-    FastDraw job = {draw, triangles, count, triangles[0].minY / RASTER_TILE_SIZE,
-                    triangles[0].maxY / RASTER_TILE_SIZE, 1, {}};
-    for (int i = 1; i < count; ++i) {
-        job.firstBand = std::min(job.firstBand, triangles[i].minY / RASTER_TILE_SIZE);
-        job.lastBand = std::max(job.lastBand, triangles[i].maxY / RASTER_TILE_SIZE);
-    }
+    FastDraw job = {draw, triangles, count, 0, 0, 1, {}};
+    raster_triangle_bands(triangles, count, &job.firstBand, &job.lastBand);
     job.workers = std::min(raster_threads(), job.lastBand - job.firstBand + 1);
     raster_workers_run(job.workers, job.firstBand, job.lastBand, fast_draw_band, &job);
     for (int w = 0; w < job.workers; ++w) raster_stats().fragments += job.fragments[w];

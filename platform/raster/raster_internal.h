@@ -82,6 +82,17 @@ void raster_reference_triangle(const RasterDraw* draw, const RasterTriangle* tri
 // workers (the rows of tiles are dealt out between them); same bytes as the reference.
 void raster_fast_draw(const RasterDraw* draw, const RasterTriangle* triangles, int count);
 
+// The fast rasterizer over row of tiles `band` alone, on the calling worker (after the
+// band's part of a pending clear); returns the fragments covered.
+uint64_t raster_fast_draw_band(const RasterDraw* draw, const RasterTriangle* triangles, int count, int band);
+
+// Whether a draw into a compact scene leaves it compact: no triangle's samples are decided
+// by the depth test or the clip, which may part a pixel's samples anywhere.
+bool raster_fast_keeps_store(const RasterDraw* draw, const RasterTriangle* triangles, int count);
+
+// The first and last rows of tiles that the triangles' pixel bounds meet (count > 0).
+void raster_triangle_bands(const RasterTriangle* triangles, int count, int* firstBand, int* lastBand);
+
 // Clears row of tiles `band` of the target's pending colour clear, if that band is still
 // pending: the worker drawing the band calls it before the draw blends into it.
 void raster_clear_pending_band(RasterTarget* target, int band);
@@ -143,26 +154,23 @@ inline int raster_store_next_split(const RasterSampleStore* store, int y, int pi
 // Where a store's slots lie, read once for a run of pixel work (whose writes the compiler
 // must otherwise assume may change the store's own fields).
 struct RasterSlotMap {
-    uint32_t* pool;
+    uint32_t* const* bandPool;    // the store's per-band regions
     const uint32_t* slot;         // the store's per-piece slot numbers
     uint32_t* pending;            // the store's per-piece colours still to add
     size_t slotPixels;            // (samples - 1) * RASTER_SAMPLE_PIECE
-    size_t bandSlots;             // slots per row of tiles
     int piecesPerRow;
 };
 
 inline RasterSlotMap raster_store_slots(RasterSampleStore* store) {
-    return RasterSlotMap{store->pool.get(), store->slot.data(), store->pending.data(),
-                         (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE,
-                         (size_t)RASTER_TILE_SIZE * store->piecesPerRow, store->piecesPerRow};
+    return RasterSlotMap{store->bandPool.data(), store->slot.data(), store->pending.data(),
+                         (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE, store->piecesPerRow};
 }
 
 // Sample `sample` (1..) of a split piece: its pixels, one after the other. The samples of
 // a slot follow each other, so a slot is one run of (samples - 1) * RASTER_SAMPLE_PIECE pixels.
 inline uint32_t* raster_slot_sample(const RasterSlotMap& map, int y, int piece, int sample) {
     uint32_t slot = map.slot[(size_t)y * map.piecesPerRow + piece];
-    size_t index = (size_t)(y / RASTER_TILE_SIZE) * map.bandSlots + (slot - 1);
-    return map.pool + index * map.slotPixels + (size_t)(sample - 1) * RASTER_SAMPLE_PIECE;
+    return map.bandPool[y / RASTER_TILE_SIZE] + (slot - 1) * map.slotPixels + (size_t)(sample - 1) * RASTER_SAMPLE_PIECE;
 }
 
 inline uint32_t* raster_store_sample(RasterSampleStore* store, int y, int piece, int sample) {
@@ -215,6 +223,15 @@ inline void raster_store_split_run(RasterSampleStore* store, const uint32_t* pla
 void raster_store_written(RasterSampleStore* store, const uint32_t* plane0, int x0, int y0, int x1, int y1);
 // Hands the slots of row of tiles `band` back when none of its pieces is split any more.
 void raster_store_settle_band(RasterSampleStore* store, int band);
+// Puts the slots of row of tiles `band`, while it has none, in worker `worker`'s region
+// until raster_store_release_band. A band drawn and written back in one pass on the worker
+// releases them at its end, so the next band the worker takes splits its pieces into
+// slots still in that core's cache, not into its own region, last touched a frame ago.
+void raster_store_borrow_slots(RasterSampleStore* store, int band, int worker);
+// Makes every piece of row of tiles `band` uniform and hands its slots back, once the band
+// is written back: its samples are not used again, and this frees them while they are in
+// the cache rather than at the next scene's start.
+void raster_store_release_band(RasterSampleStore* store, int band);
 // Brings the slots of row of tiles `band` into the cache. They lie in one run, in the
 // order their pieces split; a pass over the band's rows would meet them out of order, each
 // a miss of its own.

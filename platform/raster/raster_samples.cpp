@@ -49,6 +49,11 @@ static size_t raster_store_slot_pixels(const RasterSampleStore* store) {
     return (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE;
 }
 
+// Region `region` of the pool: one per row of tiles, then one per worker.
+static uint32_t* raster_store_region(const RasterSampleStore* store, size_t region) {
+    return store->pool.get() + region * raster_store_band_slots(store) * raster_store_slot_pixels(store);
+}
+
 void raster_store_reset(RasterSampleStore* store, int width, int height, int samples) {
     if (store->width != width || store->height != height || store->samples != samples) {
         store->width = width;
@@ -58,7 +63,10 @@ void raster_store_reset(RasterSampleStore* store, int width, int height, int sam
         store->wordsPerRow = (store->piecesPerRow + 63) / 64;
         int bands = (height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
         // Left uninitialised: only the slots handed out are ever touched.
-        store->pool.reset(new uint32_t[(size_t)bands * raster_store_band_slots(store) * raster_store_slot_pixels(store)]);
+        size_t regions = (size_t)bands + RASTER_MAX_THREADS;
+        store->pool.reset(new uint32_t[regions * raster_store_band_slots(store) * raster_store_slot_pixels(store)]);
+        store->bandPool.resize((size_t)bands);
+        for (int band = 0; band < bands; ++band) store->bandPool[(size_t)band] = raster_store_region(store, (size_t)band);
         store->used.assign((size_t)bands, RasterBandCount{});
         store->split.assign((size_t)height * store->wordsPerRow, 0);
         store->slot.assign((size_t)height * store->piecesPerRow, 0);
@@ -129,9 +137,21 @@ void raster_store_settle_band(RasterSampleStore* store, int band) {
     store->used[(size_t)band].value = 0;
 }
 
+void raster_store_borrow_slots(RasterSampleStore* store, int band, int worker) {
+    if (store->used[(size_t)band].value == 0)
+        store->bandPool[(size_t)band] = raster_store_region(store, store->used.size() + (size_t)worker);
+}
+
+void raster_store_release_band(RasterSampleStore* store, int band) {
+    int y0 = band * RASTER_TILE_SIZE, y1 = std::min(store->height, y0 + RASTER_TILE_SIZE);
+    std::fill(&store->split[(size_t)y0 * store->wordsPerRow], &store->split[(size_t)y1 * store->wordsPerRow], 0);
+    raster_store_settle_band(store, band);
+    store->bandPool[(size_t)band] = raster_store_region(store, (size_t)band);
+}
+
 void raster_store_prefetch_band(const RasterSampleStore* store, int band) {
     size_t pixels = raster_store_slot_pixels(store);
-    const uint32_t* first = store->pool.get() + (size_t)band * raster_store_band_slots(store) * pixels;
+    const uint32_t* first = store->bandPool[(size_t)band];
     size_t count = (size_t)store->used[(size_t)band].value * pixels;
     for (size_t at = 0; at < count; at += 16) __builtin_prefetch(first + at);
 }

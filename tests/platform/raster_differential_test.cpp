@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "raster_test_support.h"
 
@@ -432,4 +433,49 @@ TEST(RasterDifferential, CompactScenesMatchTheReferenceAfterWhatFollows) {
         EXPECT_EQ(pictures[0].memory, pictures[1].memory) << "next " << next;
         EXPECT_EQ(depths[0].memory, depths[1].memory) << "next " << next;
     }
+}
+
+// Frames one after another on the same compact four-sample target, on two threads. A
+// scene's last draw of constant colours is drawn at the write-back a row of tiles at a time,
+// splitting pieces into slots near the worker; a scene of one draw does all its splitting
+// there, while in a scene of several draws the earlier ones draw as they come and split
+// into the rows' own slots. Every frame's picture must match the reference's, whichever
+// kind of scene came before.
+TEST(RasterDifferential, CompactScenesInARowMatchTheReference) {
+    raster_set_threads(2);
+    const int width = 150, height = 170;
+    TestSurface pictures[2] = {TestSurface(width, height, RASTER_FMT_R5G6B5, 4),
+                               TestSurface(width, height, RASTER_FMT_R5G6B5, 4)};
+    RasterSceneBuffer scenes[2];
+    RasterPendingClear pendingClear;
+    const int frames = 4;
+    std::vector<uint8_t> shown[2][frames];
+    for (int side = 0; side < 2; ++side) {
+        pictures[side].keep_samples_uniform();
+        RasterTarget target = {&pictures[side].surface, nullptr, &scenes[side], side == 0};
+        target.pendingClear = side == 0 ? nullptr : &pendingClear;
+        RasterState state = test_state(width, height, true);
+        for (int frame = 0; frame < frames; ++frame) {
+            RasterVertex fan[18];
+            for (int n = 0; n < 6; ++n) {
+                for (int corner = 0; corner < 3; ++corner) {
+                    float angle = 0.9f * (float)n + 0.37f * (float)frame + 2.2f * (float)corner;
+                    fan[3 * n + corner] = test_vertex(75.5f + 95.0f * std::sin(angle),
+                                                      85.25f + 105.0f * std::cos(angle), 0x18283848u);
+                }
+            }
+            raster_clear(&target, nullptr, RASTER_CLEAR_TARGET, 0x00102030u, 1.0f, 0);
+            raster_scene_begin(&target);
+            bool oneDraw = frame % 2 == 0;
+            if (oneDraw) {
+                raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, fan, 18);
+            } else {
+                for (int n = 0; n < 6; ++n) raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, &fan[3 * n], 3);
+            }
+            raster_scene_flush(&target, true);
+            raster_expand_samples(&pictures[side].surface);
+            shown[side][frame] = pictures[side].memory;
+        }
+    }
+    for (int frame = 0; frame < frames; ++frame) EXPECT_EQ(shown[0][frame], shown[1][frame]) << "frame " << frame;
 }
