@@ -185,10 +185,10 @@ struct RasterSampleStore {
     int wordsPerRow = 0;              // words of `split` per row
     std::vector<uint64_t> split;      // per row, bit per piece: the piece is split
     std::vector<uint32_t> slot;       // per piece: its slot in its band's pool plus 1, 0 for none
-    // Per split piece: a colour that every pixel of its slot has yet to add, per channel
-    // saturated (0: none). A constant colour added to a whole split piece goes here instead of
-    // into the three cache lines of its slot; the slot takes it before any work that does not
-    // commute with the addition.
+    // Per piece: a colour that every pixel of its slot has yet to add, per channel saturated
+    // (0: none; read only while the piece is split, and set to 0 when it splits). A constant
+    // colour added to a whole split piece goes here instead of into the three cache lines of
+    // its slot; the slot takes it before any work that does not commute with the addition.
     std::vector<uint32_t> pending;
     std::vector<RasterBandCount> used;   // per row of tiles: slots handed out
     // Room for one slot per piece of a row of tiles: a region per row of tiles, then one per

@@ -55,33 +55,23 @@ RASTER_VECTOR_CLONES static void fast_set_alpha(uint32_t* pixels, int count) {
     for (int i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
 }
 
-// Pixel of a block of 16 that each byte of the block belongs to, for masks.
-alignas(64) static constexpr uint8_t FAST_BYTE_PIXEL[64] = {
-    0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7,
-    8, 8, 8, 8, 9, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12, 13, 13, 13, 13, 14, 14, 14, 14, 15, 15, 15, 15};
-
-// fast_add_color over pixels from..to-1 of blocks of 16 pixels, a block at a time; the
-// first and last blocks through a mask, as the runs at a triangle's edges are short and
-// would otherwise go a pixel at a time.
-[[gnu::always_inline]] static inline void fast_add_color_blocks(uint32_t* pixels, uint32_t color, int from, int to) {
-    uint32_t pattern[16];
-    for (uint32_t& p : pattern) p = color;
+// fast_add_color over pixels from..to-1 (0 <= from <= to <= 16) of a piece of 16 pixels, as
+// one block through a mask: the runs at a triangle's edges are short and would otherwise go
+// a pixel at a time. The mask is made per pixel and read per byte, which keeps both loops
+// to whole vectors.
+[[gnu::always_inline]] static inline void fast_add_color_piece(uint32_t* pixels, uint32_t color, int from, int to) {
+    uint32_t pattern[RASTER_SAMPLE_PIECE], inside[RASTER_SAMPLE_PIECE];
+    for (int i = 0; i < RASTER_SAMPLE_PIECE; ++i) {
+        pattern[i] = color;
+        inside[i] = i >= from && i < to ? 0xFFFFFFFFu : 0u;
+    }
     const uint8_t* add = reinterpret_cast<const uint8_t*>(pattern);
-    for (int first = from / 16 * 16; first < to; first += 16) {
-        uint8_t* __restrict d = reinterpret_cast<uint8_t*>(pixels + first);
-        uint8_t lo = (uint8_t)std::max(0, from - first), hi = (uint8_t)std::min(16, to - first);
-        if (lo == 0 && hi == 16) {
-            for (int j = 0; j < 64; ++j) {
-                uint8_t sum = (uint8_t)(d[j] + add[j]);
-                d[j] = sum < add[j] ? 255 : sum;
-            }
-            continue;
-        }
-        for (int j = 0; j < 64; ++j) {
-            uint8_t sum = (uint8_t)(d[j] + add[j]);
-            sum = sum < add[j] ? 255 : sum;
-            d[j] = FAST_BYTE_PIXEL[j] >= lo && FAST_BYTE_PIXEL[j] < hi ? sum : d[j];
-        }
+    const uint8_t* mask = reinterpret_cast<const uint8_t*>(inside);
+    uint8_t* __restrict d = reinterpret_cast<uint8_t*>(pixels);
+    for (int j = 0; j < 4 * RASTER_SAMPLE_PIECE; ++j) {
+        uint8_t sum = (uint8_t)(d[j] + add[j]);
+        sum = sum < add[j] ? 255 : sum;
+        d[j] = (uint8_t)((sum & mask[j]) | (d[j] & ~mask[j]));
     }
 }
 
@@ -1024,13 +1014,23 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         // No piece at all when no copy covers the row (the union's bounds are then unset).
         int pieceBegin = unionX0 <= unionX1 ? (int)(unionX0 / RASTER_SAMPLE_PIECE) : 0;
         int pieceEnd = unionX0 <= unionX1 ? (int)(unionX1 / RASTER_SAMPLE_PIECE) + 1 : 0;
-        // A constant added at every sample of whole pieces waits in their pending colours.
+        // A constant added at every sample of whole pieces waits in their pending colours: in
+        // one run over the pieces, as a uniform piece's pending colour is not read (it is set
+        // to 0 when the piece splits).
         int wholeBegin = pieceEnd, wholeEnd = pieceEnd;
         if (addConstant && everySample) {
             int firstWhole = (int)((otherX0 + RASTER_SAMPLE_PIECE - 1) / RASTER_SAMPLE_PIECE);
             wholeBegin = std::clamp(firstWhole, pieceBegin, pieceEnd);
             wholeEnd = std::clamp((int)((otherX1 + 1) / RASTER_SAMPLE_PIECE), wholeBegin, pieceEnd);
-            raster_store_pend_run(store, y, wholeBegin, wholeEnd, rows[0].ft.constant);
+            fast_add_color(&slots.pending[(size_t)y * slots.piecesPerRow + wholeBegin], rows[0].ft.constant,
+                           wholeEnd - wholeBegin);
+        }
+        // A constant's run in each sample: pixels runX0..runX1-1, empty where it misses the row.
+        int64_t runX0[RASTER_MAX_SAMPLES] = {}, runX1[RASTER_MAX_SAMPLES] = {};
+        for (int c = 0; c < copies; ++c) {
+            if (!covers[c]) continue;
+            runX0[first[c].sample] = x0[c];
+            runX1[first[c].sample] = x1[c] + 1;
         }
         for (int piece = raster_store_next_split(store, y, pieceBegin, pieceEnd); piece < pieceEnd;
              piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
@@ -1039,20 +1039,22 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
                 continue;
             }
             int p0 = piece * RASTER_SAMPLE_PIECE, p1 = p0 + RASTER_SAMPLE_PIECE - 1;
-            // Saturating additions of constants may come in any order: only other work needs
-            // the pending colour in the slot first.
-            if (!addConstant) raster_slot_take_pending(slots, y, piece);
             uint32_t* slot = raster_slot_sample(slots, y, piece, 1);
+            // Saturating additions of constants may come in any order: only other work needs
+            // the pending colour in the slot first. A constant goes to every sample through its
+            // mask (empty where its run misses the piece), which costs less than deciding.
+            if (addConstant) {
+                for (int sample = 1; sample < draw->samples; ++sample)
+                    fast_add_color_piece(slot + (sample - 1) * RASTER_SAMPLE_PIECE, rows[0].ft.constant,
+                                         (int)std::clamp<int64_t>(runX0[sample] - p0, 0, RASTER_SAMPLE_PIECE),
+                                         (int)std::clamp<int64_t>(runX1[sample] - p0, 0, RASTER_SAMPLE_PIECE));
+                continue;
+            }
+            raster_slot_take_pending(slots, y, piece);
             for (int c = 0; c < copies; ++c) {
                 if (!covers[c] || first[c].sample == 0 || x1[c] < p0 || x0[c] > p1) continue;
-                int from = std::max((int)x0[c], p0), to = std::min((int)x1[c], p1);
-                if (addConstant) {
-                    fast_add_color_blocks(slot + (first[c].sample - 1) * RASTER_SAMPLE_PIECE, rows[0].ft.constant,
-                                          from - p0, to - p0 + 1);
-                    continue;
-                }
                 follow(c);
-                fast_slot_span(&rows[c], piece, from, to);
+                fast_slot_span(&rows[c], piece, std::max((int)x0[c], p0), std::min((int)x1[c], p1));
             }
         }
         fast_row_next(&rows[0]);
@@ -1084,6 +1086,7 @@ void raster_triangle_bands(const RasterTriangle* triangles, int count, int* firs
 
 uint64_t raster_fast_draw_band(const RasterDraw* draw, const RasterTriangle* triangles, int count, int band) {
     int y0 = band * RASTER_TILE_SIZE, y1 = y0 + RASTER_TILE_SIZE - 1;
+    if (draw->store) raster_store_prefetch_pieces(draw->store, band);
     raster_clear_pending_band(draw->target, band);
     uint64_t fragments = 0;
     // Into a sample store, the copies of a triangle go together.

@@ -191,21 +191,6 @@ inline uint64_t raster_bit_range(int from, int to) {
     return (to == 64 ? ~UINT64_C(0) : (UINT64_C(1) << to) - 1) & ~((UINT64_C(1) << from) - 1);
 }
 
-// Adds a constant colour to every pixel of the slots of the split pieces from..to-1 of row
-// y, later: adding c1 and then c2, each saturated, gives what adding their saturated sum does.
-inline void raster_store_pend_run(RasterSampleStore* store, int y, int from, int to, uint32_t color) {
-    const uint64_t* words = &store->split[(size_t)y * store->wordsPerRow];
-    uint32_t* pending = &store->pending[(size_t)y * store->piecesPerRow];
-    for (int word = from / 64; word * 64 < to; ++word) {
-        int first = word * 64;
-        uint64_t bits = words[word] & raster_bit_range(std::max(from - first, 0), std::min(to - first, 64));
-        for (; bits; bits &= bits - 1) {
-            uint32_t& piece = pending[first + __builtin_ctzll(bits)];
-            piece = raster_add_saturated(piece, color);
-        }
-    }
-}
-
 // Adds the split piece's pending colour to its slot, before work that does not commute with
 // the addition: a clear, a draw other than a constant added, the resolve, copies to planes.
 void raster_slot_take_pending(const RasterSlotMap& map, int y, int piece);
@@ -232,6 +217,10 @@ void raster_store_borrow_slots(RasterSampleStore* store, int band, int worker);
 // is written back: its samples are not used again, and this frees them while they are in
 // the cache rather than at the next scene's start.
 void raster_store_release_band(RasterSampleStore* store, int band);
+// Brings the records of the pieces of row of tiles `band` into the cache for writing (their
+// split bits, slot numbers and pending colours): last touched a frame ago, they would
+// otherwise be met out of order by a draw, each a miss of its own.
+void raster_store_prefetch_pieces(const RasterSampleStore* store, int band);
 // Brings the slots of row of tiles `band` into the cache. They lie in one run, in the
 // order their pieces split; a pass over the band's rows would meet them out of order, each
 // a miss of its own.

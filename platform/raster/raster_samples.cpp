@@ -149,6 +149,16 @@ void raster_store_release_band(RasterSampleStore* store, int band) {
     store->bandPool[(size_t)band] = raster_store_region(store, (size_t)band);
 }
 
+void raster_store_prefetch_pieces(const RasterSampleStore* store, int band) {
+    int y0 = band * RASTER_TILE_SIZE, y1 = std::min(store->height, y0 + RASTER_TILE_SIZE);
+    auto prefetch = [](const void* begin, const void* end) {
+        for (const char* at = static_cast<const char*>(begin); at < end; at += 64) __builtin_prefetch(at, 1);
+    };
+    prefetch(&store->split[(size_t)y0 * store->wordsPerRow], &store->split[(size_t)y1 * store->wordsPerRow]);
+    prefetch(&store->slot[(size_t)y0 * store->piecesPerRow], &store->slot[(size_t)y1 * store->piecesPerRow]);
+    prefetch(&store->pending[(size_t)y0 * store->piecesPerRow], &store->pending[(size_t)y1 * store->piecesPerRow]);
+}
+
 void raster_store_prefetch_band(const RasterSampleStore* store, int band) {
     size_t pixels = raster_store_slot_pixels(store);
     const uint32_t* first = store->bandPool[(size_t)band];
