@@ -1377,6 +1377,10 @@ static void raster_scene_load_tiles(RasterTarget* target, int x0, int y0, int x1
     }
 }
 
+bool raster_scene_band_loaded(const RasterSceneBuffer* scene, int band) {
+    return !std::memchr(&scene->tileLoaded[(size_t)band * scene->tilesX], 0, (size_t)scene->tilesX);
+}
+
 // The fast path on one sample loads only the rows of its tiles that the rectangle meets
 // (their whole width): a triangle's spans read little more than they cover, each row just
 // before it is blended. The write-back gives the same bytes as for whole tiles (see

@@ -850,7 +850,8 @@ static void fast_rows_begin(FastRows* rows, const RasterDraw* draw, const Raster
 }
 
 // Draws the rows of one triangle inside rows y0..y1; returns the fragments covered.
-static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1) {
+// `loaded`: the scene's tiles in those rows are all loaded already.
+static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle* tri, int y0, int y1, bool loaded) {
     FastRows rows;
     fast_rows_begin(&rows, draw, tri, std::max(tri->minY, y0));
     FastTexturedBatch batch;
@@ -861,7 +862,7 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
         int64_t x0, x1;
         if (fast_row_span(&rows, &x0, &x1)) {
             fragments += (uint64_t)(x1 - x0 + 1);
-            fast_row_draw(&rows, x0, x1, false);
+            fast_row_draw(&rows, x0, x1, loaded);
         }
     }
     if (ft.batchTextured) fast_textured_flush(ft);
@@ -897,7 +898,9 @@ static void fast_slot_span(FastRows* rows, int piece, int x0, int x1) {
 // in the piece's pending colour). A uniform piece stays uniform: each of its pixels is
 // covered at every sample or at none, and every sample of it blends the same colour
 // (computed at the pixel centre) into the same value. Returns the fragments covered.
-RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, const RasterTriangle* first, int copies, int y0, int y1) {
+// `loaded`: the scene's tiles in those rows are all loaded already.
+RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, const RasterTriangle* first, int copies, int y0, int y1,
+                                                      bool loaded) {
     int top = y1 + 1, bottom = y0 - 1;
     for (int c = 0; c < copies; ++c) {
         top = std::min(top, std::max(first[c].minY, y0));
@@ -989,7 +992,7 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
             innerX1 = std::min(innerX1, x1[c]);
         }
         if (unionX0 <= unionX1) {
-            raster_scene_load_rect(draw->target, (int)unionX0, y, (int)unionX1 + 1, y + 1);
+            if (!loaded) raster_scene_load_rect(draw->target, (int)unionX0, y, (int)unionX1 + 1, y + 1);
             if (!everySample || innerX0 > innerX1) {
                 raster_store_split_run(store, plane0, y, (int)unionX0, (int)unionX1);
             } else {
@@ -1089,11 +1092,13 @@ uint64_t raster_fast_draw_band(const RasterDraw* draw, const RasterTriangle* tri
     if (draw->store) raster_store_prefetch_pieces(draw->store, band);
     raster_clear_pending_band(draw->target, band);
     uint64_t fragments = 0;
+    // Rows of tiles a clear covered are loaded whole: their rows need not ask one by one.
+    bool loaded = draw->sceneStore && raster_scene_band_loaded(draw->target->scene, band);
     // Into a sample store, the copies of a triangle go together.
     for (int i = 0; i < count; i += draw->store ? triangles[i].copies : 1) {
         const RasterTriangle* tri = &triangles[i];
-        if (draw->store) fragments += fast_sample_rows(draw, tri, tri->copies, y0, y1);
-        else if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(draw, tri, y0, y1);
+        if (draw->store) fragments += fast_sample_rows(draw, tri, tri->copies, y0, y1, loaded);
+        else if (tri->maxY >= y0 && tri->minY <= y1) fragments += fast_triangle_rows(draw, tri, y0, y1, loaded);
     }
     return fragments;
 }

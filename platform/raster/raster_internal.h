@@ -123,6 +123,8 @@ uint32_t raster_combine(const RasterState* state, uint32_t diffuse, uint32_t spe
 // Loads every not yet loaded tile of the scene buffer that meets the pixel rectangle
 // (every sample of it).
 void raster_scene_load_rect(RasterTarget* target, int x0, int y0, int x1, int y1);
+// Every tile of the scene buffer's row of tiles `band` is loaded whole.
+bool raster_scene_band_loaded(const RasterSceneBuffer* scene, int band);
 
 // [SECTION] Multisampled colour (raster_samples.cpp)
 
