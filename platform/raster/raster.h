@@ -183,6 +183,9 @@ struct RasterSampleStore {
     int samples = 0;                  // per pixel
     int piecesPerRow = 0;
     int wordsPerRow = 0;              // words of `split` per row
+    // Entries per row of `slot` and `pending`: piecesPerRow rounded up to blocks of 16, so
+    // that a block of a row's entries is worked on whole without reaching the next row.
+    int pieceStride = 0;
     std::vector<uint64_t> split;      // per row, bit per piece: the piece is split
     std::vector<uint32_t> slot;       // per piece: its slot in its band's pool plus 1, 0 for none
     // Per piece: a colour that every pixel of its slot has yet to add, per channel saturated

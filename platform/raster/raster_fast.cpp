@@ -55,24 +55,30 @@ RASTER_VECTOR_CLONES static void fast_set_alpha(uint32_t* pixels, int count) {
     for (int i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
 }
 
-// fast_add_color over pixels from..to-1 (0 <= from <= to <= 16) of a piece of 16 pixels, as
-// one block through a mask: the runs at a triangle's edges are short and would otherwise go
-// a pixel at a time. The mask is made per pixel and read per byte, which keeps both loops
-// to whole vectors.
-[[gnu::always_inline]] static inline void fast_add_color_piece(uint32_t* pixels, uint32_t color, int from, int to) {
-    uint32_t pattern[RASTER_SAMPLE_PIECE], inside[RASTER_SAMPLE_PIECE];
-    for (int i = 0; i < RASTER_SAMPLE_PIECE; ++i) {
+// fast_add_color over pixels from..to-1 (0 <= from <= to <= 16) of a block of 16, through a
+// mask: the runs at a triangle's edges are short and would otherwise go a pixel at a time.
+// The mask is made per pixel and read per byte, which keeps both loops to whole vectors.
+[[gnu::always_inline]] static inline void fast_add_color_block(uint32_t* pixels, uint32_t color, int from, int to) {
+    uint32_t pattern[16], inside[16];
+    for (int i = 0; i < 16; ++i) {
         pattern[i] = color;
         inside[i] = i >= from && i < to ? 0xFFFFFFFFu : 0u;
     }
     const uint8_t* add = reinterpret_cast<const uint8_t*>(pattern);
     const uint8_t* mask = reinterpret_cast<const uint8_t*>(inside);
     uint8_t* __restrict d = reinterpret_cast<uint8_t*>(pixels);
-    for (int j = 0; j < 4 * RASTER_SAMPLE_PIECE; ++j) {
+    for (int j = 0; j < 64; ++j) {
         uint8_t sum = (uint8_t)(d[j] + add[j]);
         sum = sum < add[j] ? 255 : sum;
         d[j] = (uint8_t)((sum & mask[j]) | (d[j] & ~mask[j]));
     }
+}
+
+// fast_add_color_block over pixels from..to-1 of a row of whole blocks of 16, so that the
+// last few pixels too go as a block.
+[[gnu::always_inline]] static inline void fast_add_color_blocks(uint32_t* row, uint32_t color, int from, int to) {
+    for (int first = from / 16 * 16; first < to; first += 16)
+        fast_add_color_block(row + first, color, std::max(from - first, 0), std::min(to - first, 16));
 }
 
 // [SECTION] Exact stepping
@@ -873,7 +879,7 @@ static uint64_t fast_triangle_rows(const RasterDraw* draw, const RasterTriangle*
 
 // The store's (raster_samples.cpp), here for the span kernel it adds with.
 void raster_slot_take_pending(const RasterSlotMap& map, int y, int piece) {
-    uint32_t& pending = map.pending[(size_t)y * map.piecesPerRow + piece];
+    uint32_t& pending = map.pending[(size_t)y * map.pieceStride + piece];
     if (!pending) return;
     fast_add_color(raster_slot_sample(map, y, piece, 1), pending, (int)map.slotPixels);
     pending = 0;
@@ -1025,8 +1031,8 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
             int firstWhole = (int)((otherX0 + RASTER_SAMPLE_PIECE - 1) / RASTER_SAMPLE_PIECE);
             wholeBegin = std::clamp(firstWhole, pieceBegin, pieceEnd);
             wholeEnd = std::clamp((int)((otherX1 + 1) / RASTER_SAMPLE_PIECE), wholeBegin, pieceEnd);
-            fast_add_color(&slots.pending[(size_t)y * slots.piecesPerRow + wholeBegin], rows[0].ft.constant,
-                           wholeEnd - wholeBegin);
+            fast_add_color_blocks(&slots.pending[(size_t)y * slots.pieceStride], rows[0].ft.constant, wholeBegin,
+                                  wholeEnd);
         }
         // A constant's run in each sample: pixels runX0..runX1-1, empty where it misses the row.
         int64_t runX0[RASTER_MAX_SAMPLES] = {}, runX1[RASTER_MAX_SAMPLES] = {};
@@ -1048,7 +1054,7 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
             // mask (empty where its run misses the piece), which costs less than deciding.
             if (addConstant) {
                 for (int sample = 1; sample < draw->samples; ++sample)
-                    fast_add_color_piece(slot + (sample - 1) * RASTER_SAMPLE_PIECE, rows[0].ft.constant,
+                    fast_add_color_block(slot + (sample - 1) * RASTER_SAMPLE_PIECE, rows[0].ft.constant,
                                          (int)std::clamp<int64_t>(runX0[sample] - p0, 0, RASTER_SAMPLE_PIECE),
                                          (int)std::clamp<int64_t>(runX1[sample] - p0, 0, RASTER_SAMPLE_PIECE));
                 continue;

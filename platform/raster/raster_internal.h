@@ -160,18 +160,18 @@ struct RasterSlotMap {
     const uint32_t* slot;         // the store's per-piece slot numbers
     uint32_t* pending;            // the store's per-piece colours still to add
     size_t slotPixels;            // (samples - 1) * RASTER_SAMPLE_PIECE
-    int piecesPerRow;
+    int pieceStride;
 };
 
 inline RasterSlotMap raster_store_slots(RasterSampleStore* store) {
     return RasterSlotMap{store->bandPool.data(), store->slot.data(), store->pending.data(),
-                         (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE, store->piecesPerRow};
+                         (size_t)(store->samples - 1) * RASTER_SAMPLE_PIECE, store->pieceStride};
 }
 
 // Sample `sample` (1..) of a split piece: its pixels, one after the other. The samples of
 // a slot follow each other, so a slot is one run of (samples - 1) * RASTER_SAMPLE_PIECE pixels.
 inline uint32_t* raster_slot_sample(const RasterSlotMap& map, int y, int piece, int sample) {
-    uint32_t slot = map.slot[(size_t)y * map.piecesPerRow + piece];
+    uint32_t slot = map.slot[(size_t)y * map.pieceStride + piece];
     return map.bandPool[y / RASTER_TILE_SIZE] + (slot - 1) * map.slotPixels + (size_t)(sample - 1) * RASTER_SAMPLE_PIECE;
 }
 

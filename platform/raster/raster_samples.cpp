@@ -61,6 +61,7 @@ void raster_store_reset(RasterSampleStore* store, int width, int height, int sam
         store->samples = samples;
         store->piecesPerRow = (width + RASTER_SAMPLE_PIECE - 1) / RASTER_SAMPLE_PIECE;
         store->wordsPerRow = (store->piecesPerRow + 63) / 64;
+        store->pieceStride = (store->piecesPerRow + 15) / 16 * 16;
         int bands = (height + RASTER_TILE_SIZE - 1) / RASTER_TILE_SIZE;
         // Left uninitialised: only the slots handed out are ever touched.
         size_t regions = (size_t)bands + RASTER_MAX_THREADS;
@@ -69,8 +70,8 @@ void raster_store_reset(RasterSampleStore* store, int width, int height, int sam
         for (int band = 0; band < bands; ++band) store->bandPool[(size_t)band] = raster_store_region(store, (size_t)band);
         store->used.assign((size_t)bands, RasterBandCount{});
         store->split.assign((size_t)height * store->wordsPerRow, 0);
-        store->slot.assign((size_t)height * store->piecesPerRow, 0);
-        store->pending.assign((size_t)height * store->piecesPerRow, 0);
+        store->slot.assign((size_t)height * store->pieceStride, 0);
+        store->pending.assign((size_t)height * store->pieceStride, 0);
         return;
     }
     std::fill(store->split.begin(), store->split.end(), 0);
@@ -84,9 +85,9 @@ static int raster_store_piece_width(const RasterSampleStore* store, int piece) {
 
 void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y, int piece) {
     store->split[(size_t)y * store->wordsPerRow + piece / 64] |= UINT64_C(1) << (piece % 64);
-    uint32_t& slot = store->slot[(size_t)y * store->piecesPerRow + piece];
+    uint32_t& slot = store->slot[(size_t)y * store->pieceStride + piece];
     if (!slot) slot = ++store->used[(size_t)(y / RASTER_TILE_SIZE)].value;
-    store->pending[(size_t)y * store->piecesPerRow + piece] = 0;
+    store->pending[(size_t)y * store->pieceStride + piece] = 0;
     const uint32_t* from = plane0 + (size_t)y * store->width + piece * RASTER_SAMPLE_PIECE;
     uint32_t* to = raster_store_sample(store, y, piece, 1);
     // Whole pieces (nearly all) copy one cache line to each sample.
@@ -133,7 +134,7 @@ void raster_store_settle_band(RasterSampleStore* store, int band) {
     const uint64_t* words = &store->split[(size_t)y0 * store->wordsPerRow];
     const uint64_t* end = &store->split[(size_t)y1 * store->wordsPerRow];
     if (store->used[(size_t)band].value == 0 || std::any_of(words, end, [](uint64_t w) { return w != 0; })) return;
-    std::fill(&store->slot[(size_t)y0 * store->piecesPerRow], &store->slot[(size_t)y1 * store->piecesPerRow], 0u);
+    std::fill(&store->slot[(size_t)y0 * store->pieceStride], &store->slot[(size_t)y1 * store->pieceStride], 0u);
     store->used[(size_t)band].value = 0;
 }
 
@@ -155,8 +156,8 @@ void raster_store_prefetch_pieces(const RasterSampleStore* store, int band) {
         for (const char* at = static_cast<const char*>(begin); at < end; at += 64) __builtin_prefetch(at, 1);
     };
     prefetch(&store->split[(size_t)y0 * store->wordsPerRow], &store->split[(size_t)y1 * store->wordsPerRow]);
-    prefetch(&store->slot[(size_t)y0 * store->piecesPerRow], &store->slot[(size_t)y1 * store->piecesPerRow]);
-    prefetch(&store->pending[(size_t)y0 * store->piecesPerRow], &store->pending[(size_t)y1 * store->piecesPerRow]);
+    prefetch(&store->slot[(size_t)y0 * store->pieceStride], &store->slot[(size_t)y1 * store->pieceStride]);
+    prefetch(&store->pending[(size_t)y0 * store->pieceStride], &store->pending[(size_t)y1 * store->pieceStride]);
 }
 
 void raster_store_prefetch_band(const RasterSampleStore* store, int band) {
