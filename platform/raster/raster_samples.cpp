@@ -74,8 +74,10 @@ void raster_store_reset(RasterSampleStore* store, int width, int height, int sam
         store->pending.assign((size_t)height * store->pieceStride, 0);
         return;
     }
-    std::fill(store->split.begin(), store->split.end(), 0);
-    for (int band = 0; band < (int)store->used.size(); ++band) raster_store_settle_band(store, band);
+    // A row of tiles without slots handed out has no piece split: most were released at the
+    // last write-back.
+    for (int band = 0; band < (int)store->used.size(); ++band)
+        if (store->used[(size_t)band].value != 0) raster_store_release_band(store, band);
 }
 
 // Pixels of the piece inside the buffer (the last piece of a row may be short).
