@@ -927,8 +927,11 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         maxX[c] = -1;
     }
     for (int c = 0; c < copies; ++c) {
-        fast_rows_begin(&rows[c], draw, &first[c], top);
-        rows[c].ft.batch = &batch;
+        // A constant is added to the samples after the first without their copies' spans.
+        if (c == 0 || first[c].sample == 0 || !rows[0].ft.addConstant) {
+            fast_rows_begin(&rows[c], draw, &first[c], top);
+            rows[c].ft.batch = &batch;
+        }
         begin[c] = std::max(first[c].minY, y0);
         last[c] = std::min(first[c].maxY, y1);
         minX[c] = first[c].minX;
