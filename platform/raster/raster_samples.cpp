@@ -178,11 +178,12 @@ template <int Samples>
          piece = raster_store_next_split(store, y, piece + 1, pieceEnd)) {
         int from = std::max(x, piece * RASTER_SAMPLE_PIECE);
         int to = std::min(end, piece * RASTER_SAMPLE_PIECE + RASTER_SAMPLE_PIECE);
-        raster_slot_take_pending(raster_store_slots(store), y, piece);
+        RasterSlotMap slots = raster_store_slots(store);
+        raster_slot_take_pending(slots, y, piece);
+        const uint32_t* slot = raster_slot_sample(slots, y, piece, 1) + (from - piece * RASTER_SAMPLE_PIECE);
         uint32_t average[RASTER_SAMPLE_PIECE];
         const uint32_t* rows[Samples] = {row + from};
-        for (int sample = 1; sample < Samples; ++sample)
-            rows[sample] = raster_store_sample(store, y, piece, sample) + (from - piece * RASTER_SAMPLE_PIECE);
+        for (int sample = 1; sample < Samples; ++sample) rows[sample] = slot + (sample - 1) * RASTER_SAMPLE_PIECE;
         // A whole piece is a loop of known length, which the compiler turns into vector code.
         if (to - from == RASTER_SAMPLE_PIECE) raster_average_rows<Samples>(rows, RASTER_SAMPLE_PIECE, average);
         else raster_average_rows<Samples>(rows, to - from, average);
