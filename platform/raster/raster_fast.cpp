@@ -1027,15 +1027,16 @@ RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, co
         int pieceBegin = unionX0 <= unionX1 ? (int)(unionX0 / RASTER_SAMPLE_PIECE) : 0;
         int pieceEnd = unionX0 <= unionX1 ? (int)(unionX1 / RASTER_SAMPLE_PIECE) + 1 : 0;
         // A constant added at every sample of whole pieces waits in their pending colours: in
-        // one run over the pieces, as a uniform piece's pending colour is not read (it is set
-        // to 0 when the piece splits).
+        // one run over the pieces when one of them is split, as a uniform piece's pending
+        // colour is not read (it is set to 0 when the piece splits).
         int wholeBegin = pieceEnd, wholeEnd = pieceEnd;
         if (addConstant && everySample) {
             int firstWhole = (int)((otherX0 + RASTER_SAMPLE_PIECE - 1) / RASTER_SAMPLE_PIECE);
             wholeBegin = std::clamp(firstWhole, pieceBegin, pieceEnd);
             wholeEnd = std::clamp((int)((otherX1 + 1) / RASTER_SAMPLE_PIECE), wholeBegin, pieceEnd);
-            fast_add_color_blocks(&slots.pending[(size_t)y * slots.pieceStride], rows[0].ft.constant, wholeBegin,
-                                  wholeEnd);
+            if (raster_store_next_split(store, y, wholeBegin, wholeEnd) < wholeEnd)
+                fast_add_color_blocks(&slots.pending[(size_t)y * slots.pieceStride], rows[0].ft.constant, wholeBegin,
+                                      wholeEnd);
         }
         // A constant's run in each sample: pixels runX0..runX1-1, empty where it misses the row.
         int64_t runX0[RASTER_MAX_SAMPLES] = {}, runX1[RASTER_MAX_SAMPLES] = {};
