@@ -1299,8 +1299,7 @@ void raster_scene_begin(RasterTarget* target) {
         scene->pixels.assign((size_t)scene->width * scene->height * scene->samples, 0);
     }
     if (target->reference) raster_leave_uniform(color);
-    // At two samples, splitting pieces costs more than the one plane it saves.
-    scene->compact = !target->reference && raster_uniform(color) && scene->samples >= 4;
+    scene->compact = !target->reference && raster_uniform(color) && scene->samples > 1;
     if (scene->compact) raster_store_reset(&scene->store, scene->width, scene->height, scene->samples);
     scene->tileLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
     scene->rowsLoaded.assign((size_t)scene->tilesX * scene->tilesY, 0);
@@ -1535,7 +1534,8 @@ static bool raster_scene_flush_held(RasterTarget* target, bool dither) {
 void raster_scene_flush(RasterTarget* target, bool dither) {
     RasterCallTimer timer;
     RasterSceneBuffer* scene = target->scene;
-    if (scene && scene->compact && !scene->held.empty() && target->color && raster_scene_matches(scene, target->color)) {
+    if (scene && scene->compact && !scene->held.empty() && target->color &&
+        raster_scene_matches(scene, target->color)) {
         if (raster_scene_flush_held(target, dither)) return;
         raster_scene_settle(target);
     }

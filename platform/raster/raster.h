@@ -202,8 +202,8 @@ struct RasterSampleStore {
 };
 
 // The tile renderer's 8-bit-per-channel copy of the colour target. On a multisampled
-// target it holds every sample (in `store` on the fast path at four samples over a uniform
-// target, else in planes), and the write-back resolves them: each sample of the target
+// target it holds every sample (in `store` on the fast path over a uniform target, else in
+// planes), and the write-back resolves them: each sample of the target
 // then holds the resolved pixel.
 //
 // The fast path holds a draw that samples no texture back, until the next draw or clear

@@ -905,8 +905,8 @@ static void fast_slot_span(FastRows* rows, int piece, int x0, int x1) {
 // covered at every sample or at none, and every sample of it blends the same colour
 // (computed at the pixel centre) into the same value. Returns the fragments covered.
 // `loaded`: the scene's tiles in those rows are all loaded already.
-RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, const RasterTriangle* first, int copies, int y0, int y1,
-                                                      bool loaded) {
+RASTER_VECTOR_CLONES static uint64_t fast_sample_rows(const RasterDraw* draw, const RasterTriangle* first,
+                                                      int copies, int y0, int y1, bool loaded) {
     int top = y1 + 1, bottom = y0 - 1;
     for (int c = 0; c < copies; ++c) {
         top = std::min(top, std::max(first[c].minY, y0));

@@ -172,7 +172,8 @@ inline RasterSlotMap raster_store_slots(RasterSampleStore* store) {
 // a slot follow each other, so a slot is one run of (samples - 1) * RASTER_SAMPLE_PIECE pixels.
 inline uint32_t* raster_slot_sample(const RasterSlotMap& map, int y, int piece, int sample) {
     uint32_t slot = map.slot[(size_t)y * map.pieceStride + piece];
-    return map.bandPool[y / RASTER_TILE_SIZE] + (slot - 1) * map.slotPixels + (size_t)(sample - 1) * RASTER_SAMPLE_PIECE;
+    return map.bandPool[y / RASTER_TILE_SIZE] + (slot - 1) * map.slotPixels +
+           (size_t)(sample - 1) * RASTER_SAMPLE_PIECE;
 }
 
 inline uint32_t* raster_store_sample(RasterSampleStore* store, int y, int piece, int sample) {

@@ -67,7 +67,8 @@ void raster_store_reset(RasterSampleStore* store, int width, int height, int sam
         size_t regions = (size_t)bands + RASTER_MAX_THREADS;
         store->pool.reset(new uint32_t[regions * raster_store_band_slots(store) * raster_store_slot_pixels(store)]);
         store->bandPool.resize((size_t)bands);
-        for (int band = 0; band < bands; ++band) store->bandPool[(size_t)band] = raster_store_region(store, (size_t)band);
+        for (int band = 0; band < bands; ++band)
+            store->bandPool[(size_t)band] = raster_store_region(store, (size_t)band);
         store->used.assign((size_t)bands, RasterBandCount{});
         store->split.assign((size_t)height * store->wordsPerRow, 0);
         store->slot.assign((size_t)height * store->pieceStride, 0);
@@ -193,9 +194,9 @@ template <int Samples>
 
 RASTER_VECTOR_CLONES void raster_store_resolve_in_place(RasterSampleStore* store, uint32_t* plane0, int x, int y,
                                                         int count) {
-    // Scenes keep their samples in a store from four samples on (raster_scene_begin).
-    assert(store->samples == 4);
-    raster_store_resolve_pieces<4>(store, plane0 + (size_t)y * store->width, x, y, count);
+    assert(store->samples == 2 || store->samples == 4);
+    if (store->samples == 2) raster_store_resolve_pieces<2>(store, plane0 + (size_t)y * store->width, x, y, count);
+    else raster_store_resolve_pieces<4>(store, plane0 + (size_t)y * store->width, x, y, count);
 }
 
 void raster_store_expand(RasterSampleStore* store, uint32_t* planes, int x0, int y0, int x1, int y1) {

@@ -369,73 +369,75 @@ TEST(RasterDifferential, DemonstrationSceneMatchesTheReference) {
     }
 }
 
-// A four-sample scene kept compactly: crossing constant-colour triangles split pieces with
+// A multisampled scene kept compactly: crossing constant-colour triangles split pieces with
 // their edges and then cover them whole, which leaves colours pending in the pieces. What
 // comes next must see them: a clear of a rectangle that cuts through split pieces, a
 // depth-tested draw (the scene goes back to planes), an opaque triangle whose colour
 // varies, or only the write-back.
 TEST(RasterDifferential, CompactScenesMatchTheReferenceAfterWhatFollows) {
     enum Next { CLEAR_RECT, DEPTH_DRAW, SHADED_DRAW, WRITE_BACK };
-    for (Next next : {CLEAR_RECT, DEPTH_DRAW, SHADED_DRAW, WRITE_BACK}) {
-        raster_set_threads(2);
-        const int width = 203, height = 150;
-        TestSurface pictures[2] = {TestSurface(width, height, RASTER_FMT_R5G6B5, 4),
-                                   TestSurface(width, height, RASTER_FMT_R5G6B5, 4)};
-        TestSurface depths[2] = {TestSurface(width, height, RASTER_FMT_D16, 4),
-                                 TestSurface(width, height, RASTER_FMT_D16, 4)};
-        RasterSceneBuffer scenes[2];
-        for (int side = 0; side < 2; ++side) {
-            pictures[side].keep_samples_uniform();
-            RasterTarget target = {&pictures[side].surface, &depths[side].surface, &scenes[side], side == 0};
-            RasterState state = test_state(width, height, true);
-            state.zEnable = 0;
-            raster_clear(&target, nullptr, RASTER_CLEAR_TARGET | RASTER_CLEAR_ZBUFFER, 0x00102030u, 1.0f, 0);
-            raster_scene_begin(&target);
-            const uint32_t colors[] = {0x20304050u, 0x40201008u, 0x08402010u, 0x7F7F7F7Fu};
-            for (int repeat = 0; repeat < 2; ++repeat) {
-                for (int n = 0; n < 4; ++n) {
-                    float turn = 0.7f * (float)n + 0.31f * (float)repeat;
-                    RasterVertex triangle[3];
-                    for (int corner = 0; corner < 3; ++corner) {
-                        float angle = turn + 2.1f * (float)corner;
-                        triangle[corner] = test_vertex(101.5f + 140.0f * std::sin(angle),
-                                                       75.25f + 110.0f * std::cos(angle), colors[n]);
-                    }
-                    raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, triangle, 3);
-                }
-            }
-            if (next == CLEAR_RECT) {
-                RasterRect rect = {37, 20, 133, 101};
-                raster_clear(&target, &rect, RASTER_CLEAR_TARGET, 0x00605040u, 1.0f, 0);
-            } else if (next == DEPTH_DRAW) {
-                state.zEnable = 1;
-                RasterVertex triangle[3] = {test_vertex(-10.0f, 140.0f, 0x30303030u, 0, 0, 0.25f),
-                                            test_vertex(190.0f, 5.5f, 0x30303030u, 0, 0, 0.75f),
-                                            test_vertex(210.0f, 149.0f, 0x30303030u, 0, 0, 0.5f)};
-                raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, triangle, 3);
+    for (int samples : {2, 4}) {
+        for (Next next : {CLEAR_RECT, DEPTH_DRAW, SHADED_DRAW, WRITE_BACK}) {
+            raster_set_threads(2);
+            const int width = 203, height = 150;
+            TestSurface pictures[2] = {TestSurface(width, height, RASTER_FMT_R5G6B5, samples),
+                                       TestSurface(width, height, RASTER_FMT_R5G6B5, samples)};
+            TestSurface depths[2] = {TestSurface(width, height, RASTER_FMT_D16, samples),
+                                     TestSurface(width, height, RASTER_FMT_D16, samples)};
+            RasterSceneBuffer scenes[2];
+            for (int side = 0; side < 2; ++side) {
+                pictures[side].keep_samples_uniform();
+                RasterTarget target = {&pictures[side].surface, &depths[side].surface, &scenes[side], side == 0};
+                RasterState state = test_state(width, height, true);
                 state.zEnable = 0;
-            } else if (next == SHADED_DRAW) {
-                state.alphaBlendEnable = 0;
-                RasterVertex triangle[3] = {test_vertex(5.0f, 3.0f, 0x00F01020u),
-                                            test_vertex(198.0f, 90.5f, 0x00102030u),
-                                            test_vertex(60.0f, 147.0f, 0x00203040u)};
-                raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, triangle, 3);
-                state.alphaBlendEnable = 1;
+                raster_clear(&target, nullptr, RASTER_CLEAR_TARGET | RASTER_CLEAR_ZBUFFER, 0x00102030u, 1.0f, 0);
+                raster_scene_begin(&target);
+                const uint32_t colors[] = {0x20304050u, 0x40201008u, 0x08402010u, 0x7F7F7F7Fu};
+                for (int repeat = 0; repeat < 2; ++repeat) {
+                    for (int n = 0; n < 4; ++n) {
+                        float turn = 0.7f * (float)n + 0.31f * (float)repeat;
+                        RasterVertex triangle[3];
+                        for (int corner = 0; corner < 3; ++corner) {
+                            float angle = turn + 2.1f * (float)corner;
+                            triangle[corner] = test_vertex(101.5f + 140.0f * std::sin(angle),
+                                                           75.25f + 110.0f * std::cos(angle), colors[n]);
+                        }
+                        raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, triangle, 3);
+                    }
+                }
+                if (next == CLEAR_RECT) {
+                    RasterRect rect = {37, 20, 133, 101};
+                    raster_clear(&target, &rect, RASTER_CLEAR_TARGET, 0x00605040u, 1.0f, 0);
+                } else if (next == DEPTH_DRAW) {
+                    state.zEnable = 1;
+                    RasterVertex triangle[3] = {test_vertex(-10.0f, 140.0f, 0x30303030u, 0, 0, 0.25f),
+                                                test_vertex(190.0f, 5.5f, 0x30303030u, 0, 0, 0.75f),
+                                                test_vertex(210.0f, 149.0f, 0x30303030u, 0, 0, 0.5f)};
+                    raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, triangle, 3);
+                    state.zEnable = 0;
+                } else if (next == SHADED_DRAW) {
+                    state.alphaBlendEnable = 0;
+                    RasterVertex triangle[3] = {test_vertex(5.0f, 3.0f, 0x00F01020u),
+                                                test_vertex(198.0f, 90.5f, 0x00102030u),
+                                                test_vertex(60.0f, 147.0f, 0x00203040u)};
+                    raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, triangle, 3);
+                    state.alphaBlendEnable = 1;
+                }
+                // One more crossing triangle over what came before.
+                RasterVertex last[3] = {test_vertex(0.0f, 10.0f, 0x10101010u),
+                                        test_vertex(200.0f, 60.0f, 0x10101010u),
+                                        test_vertex(30.0f, 149.0f, 0x10101010u)};
+                raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, last, 3);
+                raster_scene_flush(&target, true);
+                raster_expand_samples(&pictures[side].surface);
             }
-            // One more crossing triangle over what came before.
-            RasterVertex last[3] = {test_vertex(0.0f, 10.0f, 0x10101010u),
-                                    test_vertex(200.0f, 60.0f, 0x10101010u),
-                                    test_vertex(30.0f, 149.0f, 0x10101010u)};
-            raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, last, 3);
-            raster_scene_flush(&target, true);
-            raster_expand_samples(&pictures[side].surface);
+            EXPECT_EQ(pictures[0].memory, pictures[1].memory) << samples << " samples, next " << next;
+            EXPECT_EQ(depths[0].memory, depths[1].memory) << samples << " samples, next " << next;
         }
-        EXPECT_EQ(pictures[0].memory, pictures[1].memory) << "next " << next;
-        EXPECT_EQ(depths[0].memory, depths[1].memory) << "next " << next;
     }
 }
 
-// Frames one after another on the same compact four-sample target, on two threads. A
+// Frames one after another on the same compact multisampled target, on two threads. A
 // scene's last draw of constant colours is drawn at the write-back a row of tiles at a time,
 // splitting pieces into slots near the worker; a scene of one draw does all its splitting
 // there, while in a scene of several draws the earlier ones draw as they come and split
@@ -443,39 +445,41 @@ TEST(RasterDifferential, CompactScenesMatchTheReferenceAfterWhatFollows) {
 // kind of scene came before.
 TEST(RasterDifferential, CompactScenesInARowMatchTheReference) {
     raster_set_threads(2);
-    const int width = 150, height = 170;
-    TestSurface pictures[2] = {TestSurface(width, height, RASTER_FMT_R5G6B5, 4),
-                               TestSurface(width, height, RASTER_FMT_R5G6B5, 4)};
-    RasterSceneBuffer scenes[2];
-    RasterPendingClear pendingClear;
-    const int frames = 4;
-    std::vector<uint8_t> shown[2][frames];
-    for (int side = 0; side < 2; ++side) {
-        pictures[side].keep_samples_uniform();
-        RasterTarget target = {&pictures[side].surface, nullptr, &scenes[side], side == 0};
-        target.pendingClear = side == 0 ? nullptr : &pendingClear;
-        RasterState state = test_state(width, height, true);
-        for (int frame = 0; frame < frames; ++frame) {
-            RasterVertex fan[18];
-            for (int n = 0; n < 6; ++n) {
-                for (int corner = 0; corner < 3; ++corner) {
-                    float angle = 0.9f * (float)n + 0.37f * (float)frame + 2.2f * (float)corner;
-                    fan[3 * n + corner] = test_vertex(75.5f + 95.0f * std::sin(angle),
-                                                      85.25f + 105.0f * std::cos(angle), 0x18283848u);
+    const int width = 150, height = 170, frames = 4;
+    for (int samples : {2, 4}) {
+        TestSurface pictures[2] = {TestSurface(width, height, RASTER_FMT_R5G6B5, samples),
+                                   TestSurface(width, height, RASTER_FMT_R5G6B5, samples)};
+        RasterSceneBuffer scenes[2];
+        RasterPendingClear pendingClear;
+        std::vector<uint8_t> shown[2][frames];
+        for (int side = 0; side < 2; ++side) {
+            pictures[side].keep_samples_uniform();
+            RasterTarget target = {&pictures[side].surface, nullptr, &scenes[side], side == 0};
+            target.pendingClear = side == 0 ? nullptr : &pendingClear;
+            RasterState state = test_state(width, height, true);
+            for (int frame = 0; frame < frames; ++frame) {
+                RasterVertex fan[18];
+                for (int n = 0; n < 6; ++n) {
+                    for (int corner = 0; corner < 3; ++corner) {
+                        float angle = 0.9f * (float)n + 0.37f * (float)frame + 2.2f * (float)corner;
+                        fan[3 * n + corner] = test_vertex(75.5f + 95.0f * std::sin(angle),
+                                                          85.25f + 105.0f * std::cos(angle), 0x18283848u);
+                    }
                 }
+                raster_clear(&target, nullptr, RASTER_CLEAR_TARGET, 0x00102030u, 1.0f, 0);
+                raster_scene_begin(&target);
+                if (frame % 2 == 0) {
+                    raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, fan, 18);
+                } else {
+                    for (int n = 0; n < 6; ++n)
+                        raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, &fan[3 * n], 3);
+                }
+                raster_scene_flush(&target, true);
+                raster_expand_samples(&pictures[side].surface);
+                shown[side][frame] = pictures[side].memory;
             }
-            raster_clear(&target, nullptr, RASTER_CLEAR_TARGET, 0x00102030u, 1.0f, 0);
-            raster_scene_begin(&target);
-            bool oneDraw = frame % 2 == 0;
-            if (oneDraw) {
-                raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, fan, 18);
-            } else {
-                for (int n = 0; n < 6; ++n) raster_draw(&target, &state, RASTER_PT_TRIANGLELIST, &fan[3 * n], 3);
-            }
-            raster_scene_flush(&target, true);
-            raster_expand_samples(&pictures[side].surface);
-            shown[side][frame] = pictures[side].memory;
         }
+        for (int frame = 0; frame < frames; ++frame)
+            EXPECT_EQ(shown[0][frame], shown[1][frame]) << samples << " samples, frame " << frame;
     }
-    for (int frame = 0; frame < frames; ++frame) EXPECT_EQ(shown[0][frame], shown[1][frame]) << "frame " << frame;
 }
