@@ -34,6 +34,15 @@ RASTER_VECTOR_CLONES static void fast_add_saturate(uint32_t* dst, const uint32_t
     }
 }
 
+// a + b per byte, saturated at 255: the low seven bits of each byte are added without
+// carrying into the next, the top bit of the sum and the carry out of the byte follow from
+// the operands' top bits, and a carry sets the byte to 255.
+static inline uint32_t fast_add_color_word(uint32_t a, uint32_t b) {
+    uint32_t sum = ((a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu)) ^ ((a ^ b) & 0x80808080u);
+    uint32_t carry = ((a & b) | ((a | b) & ~sum)) & 0x80808080u;
+    return sum | ((carry >> 7) * 255u);
+}
+
 // dst = dst + color per byte, saturated at 255. Whole blocks of 16 pixels go byte by byte
 // against the colour repeated over a block, which becomes one saturating vector addition;
 // the last few pixels go four bytes at a time.
@@ -48,7 +57,7 @@ RASTER_VECTOR_CLONES static void fast_add_color(uint32_t* dst, uint32_t color, i
             d[j] = sum < block[j] ? 255 : sum;
         }
     }
-    for (int i = 16 * blocks; i < count; ++i) dst[i] = raster_add_saturated(dst[i], color);
+    for (int i = 16 * blocks; i < count; ++i) dst[i] = fast_add_color_word(dst[i], color);
 }
 
 RASTER_VECTOR_CLONES static void fast_set_alpha(uint32_t* pixels, int count) {

@@ -180,20 +180,6 @@ inline uint32_t* raster_store_sample(RasterSampleStore* store, int y, int piece,
     return raster_slot_sample(raster_store_slots(store), y, piece, sample);
 }
 
-// a + b per byte, saturated at 255: the low seven bits of each byte are added without
-// carrying into the next, the top bit of the sum and the carry out of the byte follow from
-// the operands' top bits, and a carry sets the byte to 255.
-inline uint32_t raster_add_saturated(uint32_t a, uint32_t b) {
-    uint32_t sum = ((a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu)) ^ ((a ^ b) & 0x80808080u);
-    uint32_t carry = ((a & b) | ((a | b) & ~sum)) & 0x80808080u;
-    return sum | ((carry >> 7) * 255u);
-}
-
-// Bits from..to-1 of a word (0 <= from < to <= 64).
-inline uint64_t raster_bit_range(int from, int to) {
-    return (to == 64 ? ~UINT64_C(0) : (UINT64_C(1) << to) - 1) & ~((UINT64_C(1) << from) - 1);
-}
-
 // Adds the split piece's pending colour to its slot, before work that does not commute with
 // the addition: a clear, a draw other than a constant added, the resolve, copies to planes.
 void raster_slot_take_pending(const RasterSlotMap& map, int y, int piece);

@@ -103,6 +103,11 @@ void raster_store_split(RasterSampleStore* store, const uint32_t* plane0, int y,
     for (int sample = 1; sample < store->samples; ++sample, to += RASTER_SAMPLE_PIECE) std::memcpy(to, from, bytes);
 }
 
+// Bits from..to-1 of a word (0 <= from < to <= 64).
+static uint64_t raster_bit_range(int from, int to) {
+    return (to == 64 ? ~UINT64_C(0) : (UINT64_C(1) << to) - 1) & ~((UINT64_C(1) << from) - 1);
+}
+
 // Clears the split bits of pieces from..to-1 of a row.
 static void raster_store_clear_bits(uint64_t* words, int from, int to) {
     while (from < to) {
